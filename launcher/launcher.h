@@ -1,0 +1,86 @@
+// The launcher: one run from the command line to the orderly stop. Every
+// routine of the hidden main form is a method here; the stages live in files
+// of their own (run_log.cc, command_line.cc, database_files.cc, ...).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "launcher/components/database_engine.h"
+#include "launcher/components/launch_engine.h"
+#include "launcher/components/support_component.h"
+#include "launcher/launcher_state.h"
+#include "platform/dialog.h"
+#include "platform/files.h"
+
+namespace launcher {
+
+// What the launcher needs from outside; tests put fakes in.
+struct LauncherServices {
+  std::function<std::unique_ptr<SupportComponent>()> create_support;
+  // Created the first time the database is opened, kept for the process.
+  std::function<std::unique_ptr<DatabaseEngine>()> create_database_engine;
+  std::function<std::unique_ptr<LaunchEngine>(const LauncherState&)> create_launch_engine;
+  platform::Dialog* dialog = nullptr;
+  // The launcher's folder as the system reports it (Windows form).
+  std::function<std::string()> program_folder;
+  int version_major = 1;
+  int version_minor = 0;
+  // The command line after the program's own name.
+  std::string argument_text;
+};
+
+class Launcher {
+ public:
+  explicit Launcher(LauncherServices services);
+  ~Launcher();
+
+  // The whole run; ends the process through platform::EndProcess.
+  [[noreturn]] void FormLoad();
+
+  const LauncherState& state() const { return s_; }
+  LauncherState& mutable_state() { return s_; }
+
+  // Stages and routines, in the order the run calls them.
+  void OpenRunLog();
+  void WriteLog(const std::string& text, int32_t flag);
+  [[noreturn]] void QuitLauncher();
+  void ParseCommandLine();
+  void ShowUsage();
+  void LocateDatabaseFiles();
+  void ReadDatabaseSettings();
+  void OpenGameDatabase();
+  void SettleTempFolder();
+  void BuildGamePaths();
+  void FindGameIdByFilename();
+  void LoadGameRecord(const std::string& game_id);
+  void LaunchGame(int32_t emulator_index);
+
+  void ResolvePath(const std::string& configured, PathInfo& info);
+  int32_t GetDriveClass(const std::string& root);
+  std::string DefaultTempPath() const;
+  Truth CreateDefaultTempPath();
+  std::string LocateGameFile(int32_t& index, const std::string& file_name);
+
+ private:
+  // Writes the trap's line for an error raised under Form_Load.
+  [[noreturn]] void ReportError(const std::string& description, int32_t number, int32_t last_error);
+
+  LauncherServices services_;
+  LauncherState s_;
+  std::unique_ptr<platform::TextFileWriter> log_;
+  std::unique_ptr<DatabaseEngine> engine_;
+  int exit_code_ = 0;
+};
+
+// `text` made to match itself literally inside a LIKE pattern.
+std::string EscapeLikeText(const std::string& text);
+
+// The usage text shown for an empty command line.
+const std::string& UsageText();
+
+// The product's display name, as it stands in titles and the log banner.
+inline const char kProductTitle[] = "Vantorra Launcher";
+
+}  // namespace launcher

@@ -1,0 +1,25 @@
+// Quorvel: launches one game of a game database in its emulator.
+#include <string>
+#include <vector>
+
+#include "launcher/components/jet_database_engine.h"
+#include "launcher/components/local_support_component.h"
+#include "launcher/launcher.h"
+#include "platform/dialog.h"
+#include "platform/program.h"
+
+int main(int argc, char** argv) {
+  platform::LoadProgramDrives();
+  launcher::LauncherServices services;
+  services.create_support = [] { return std::make_unique<launcher::LocalSupportComponent>(); };
+  services.create_database_engine = [] { return std::make_unique<launcher::JetDatabaseEngine>(); };
+  services.create_launch_engine = [](const launcher::LauncherState& state) {
+    return launcher::CreateLaunchEngine(state.ProgramFolder);
+  };
+  services.dialog = &platform::SystemDialog();
+  services.program_folder = platform::ProgramFolder;
+  services.version_major = platform::VersionMajor();
+  services.version_minor = platform::VersionMinor();
+  services.argument_text = platform::ArgumentText(std::vector<std::string>(argv + 1, argv + argc));
+  launcher::Launcher(std::move(services)).FormLoad();
+}

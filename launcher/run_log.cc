@@ -1,0 +1,61 @@
+// The run log "Quorvel.log" beside the program, and the orderly stop.
+#include <exception>
+
+#include "launcher/launcher.h"
+#include "platform/program.h"
+#include "platform/runtime_error.h"
+
+namespace launcher {
+
+void Launcher::OpenRunLog() {
+  try {
+    const std::string path = s_.ProgramFolder + "Quorvel.log";
+    if (s_.Support->FileExists(path, 0, kProductTitle) == kTrue) s_.Support->DeleteFile(path);
+    s_.LogFileNumber = 1;
+    // Created anew, never opened through a link left in its place.
+    std::string reason;
+    log_ = platform::TextFileWriter::CreateNew(path, &reason);
+    if (!log_) throw platform::RuntimeError(platform::kErrPathNotFound, "Path/File access error (" + reason + ")");
+    if (!log_->WriteLine(std::string("***** ") + kProductTitle + " v" + s_.VersionText + " *****") ||
+        !log_->WriteLine("Started: " + platform::LocalTimeText())) {
+      throw platform::RuntimeError(platform::kErrPermissionDenied, "Permission denied");
+    }
+  } catch (const platform::RuntimeError& e) {
+    log_.reset();
+    services_.dialog->Show({"Could not create Log File. " + e.description() + "  [" + std::to_string(e.number()) +
+                                ", " + std::to_string(e.last_error()) + "]",
+                            kProductTitle, platform::DialogIcon::kCritical, platform::DialogButtons::kOk,
+                            platform::DialogAnswer::kOk});
+    s_.Support.reset();
+    platform::EndProcess(1);
+  }
+}
+
+void Launcher::WriteLog(const std::string& text, int32_t flag) {
+  if (log_ && !log_->WriteLine("--> " + text)) {
+    throw platform::RuntimeError(platform::kErrPermissionDenied, "Permission denied");
+  }
+  if (flag == 0) {
+    exit_code_ = 1;
+    QuitLauncher();
+  }
+}
+
+void Launcher::QuitLauncher() {
+  // A failing close must not keep the run from ending.
+  try {
+    if (s_.DatabaseOpened == kTrue && s_.Database) s_.Database->Close();
+  } catch (const std::exception&) {
+  }
+  s_.Recordset.reset();
+  s_.Database.reset();
+  s_.Support.reset();
+  if (log_) {
+    log_->WriteLine("Bye!");
+    log_->Close();
+    log_.reset();
+  }
+  platform::EndProcess(exit_code_);
+}
+
+}  // namespace launcher

@@ -1,0 +1,40 @@
+// The temporary game folder: configured in "Vantorra.ini", else a default
+// folder at the root of the launcher's drive.
+#include <exception>
+
+#include "launcher/launcher.h"
+#include "platform/files.h"
+
+namespace launcher {
+
+std::string Launcher::DefaultTempPath() const { return s_.ProgramFolder.substr(0, 3) + "Tembrel"; }
+
+Truth Launcher::CreateDefaultTempPath() {
+  try {
+    const std::string path = DefaultTempPath();
+    if (!platform::CreateFolder(path)) return kFalse;
+    return s_.Support->FolderExists(path);
+  } catch (const std::exception&) {
+    return kFalse;
+  }
+}
+
+void Launcher::SettleTempFolder() {
+  std::string configured = s_.Support->ReadIniValue("Paths", "Tembrel", "", s_.ProductIniFile);
+  if (configured.empty()) configured = DefaultTempPath();
+  // A folder that cannot be made here is not an error: resolution decides.
+  platform::CreateFolder(configured);
+  ResolvePath(configured, s_.TempFolder);
+  if (s_.TempFolder.DriveClass == kInvalid) {
+    const std::string fallback = DefaultTempPath();
+    if (s_.Support->FolderExists(fallback) != kTrue && CreateDefaultTempPath() == kFalse) {
+      WriteLog("Invalid temp Tembrel path in Vantorra.ini [" + configured + "]", 0);
+    }
+    ResolvePath(fallback, s_.TempFolder);
+    WriteLog("Invalid temp Tembrel path in Vantorra.ini. Using [" + fallback + "]", 1);
+    return;
+  }
+  WriteLog("Tembrel path found: [" + s_.TempFolder.FullPath + "]", 1);
+}
+
+}  // namespace launcher

@@ -1,0 +1,23 @@
+// A message box on the terminal: printed to standard error, answered by one
+// line of standard input (the button's name or its first letter, any case).
+// End of input or an unknown answer gives the default button, so a run with
+// no input never waits or loops.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/dialog.h"
+
+namespace platform {
+
+class ConsoleDialog : public Dialog {
+ public:
+  ConsoleDialog(FILE* in = stdin, FILE* out = stderr) : in_(in), out_(out) {}
+  DialogAnswer Show(const MessageBox& box) override;
+
+ private:
+  FILE* in_;
+  FILE* out_;
+};
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+// The drive map: which host folder stands behind each drive letter, and what
+// kind of drive it is. Read from "Drives.ini" beside the program; Z: is "/"
+// unless the file says otherwise, and an unmapped letter does not exist.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// Windows drive types (GetDriveTypeA results).
+enum DriveType : int {
+  kDriveUnknown = 0,
+  kDriveNoRootDir = 1,
+  kDriveRemovable = 2,
+  kDriveFixed = 3,
+  kDriveRemote = 4,
+  kDriveCdRom = 5,
+  kDriveRamDisk = 6,
+};
+
+class DriveMap {
+ public:
+  // Z: mapped to "/", nothing else.
+  DriveMap();
+
+  // Reads section "Drives" of the ini file at `host_ini_path`; a missing file
+  // leaves the default map.
+  static DriveMap Load(const std::string& host_ini_path);
+
+  // `declared_type` 0 means "read it from the mount".
+  void Map(char letter, const std::string& host_folder, int declared_type = 0);
+  void Unmap(char letter);
+
+  // Host folder of a letter (no trailing "/" except for "/" itself).
+  std::optional<std::string> HostFolder(char letter) const;
+
+  // GetDriveTypeA for the letter's root.
+  int DriveTypeOf(char letter) const;
+
+  // Windows form of a host path through the longest matching drive folder;
+  // nullopt when no drive holds it.
+  std::optional<std::string> ToWindows(const std::string& host_path) const;
+
+ private:
+  struct Entry {
+    std::string host_folder;
+    int declared_type = 0;
+    bool mapped = false;
+  };
+  std::array<Entry, 26> drives_;
+};
+
+// The process-wide map used by every path operation of the layer.
+const DriveMap& Drives();
+void SetDrives(const DriveMap& map);
+
+// Drive type from the mount that holds a host folder (iso9660/udf: CD-ROM;
+// network file systems: remote; tmpfs/ramfs: RAM disk; removable block
+// device: removable; else fixed). A missing folder gives kDriveNoRootDir.
+int DriveTypeFromMount(const std::string& host_folder);
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+#include "platform/files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host_path.h"
+
+namespace platform {
+
+namespace {
+
+bool StatHost(const std::optional<std::string>& host, struct stat* st) {
+  return host && stat(host->c_str(), st) == 0;
+}
+
+bool IsBareName(const std::string& path) {
+  return path.find_first_of("\\/:") == std::string::npos;
+}
+
+// Windows' OpenFile(OF_EXIST) answer for one host path.
+int ProbeHost(const std::string& host) {
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) {
+    if (errno == EACCES) return 5;
+    if (errno != ENOENT) return 3;
+    std::string parent = host.substr(0, host.find_last_of('/'));
+    struct stat pst;
+    if (parent.empty()) parent = "/";
+    return stat(parent.c_str(), &pst) == 0 && S_ISDIR(pst.st_mode) ? 2 : 3;
+  }
+  if (S_ISDIR(st.st_mode)) return 5;  // a folder cannot be opened as a file
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno == EACCES || errno == EPERM ? 5 : 2;
+  close(fd);
+  return 0;
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return StatHost(ToHostPath(path), &st) && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& path) {
+  struct stat st;
+  return StatHost(ToHostPath(path), &st) && S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  return host && unlink(host->c_str()) == 0;
+}
+
+bool CreateFolder(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  return host && mkdir(host->c_str(), 0777) == 0;
+}
+
+int ProbeFile(const std::string& path) {
+  if (IsBareName(path) && !path.empty()) {
+    std::optional<std::string> here = ToHostPath(path);
+    if (here && ProbeHost(*here) == 0) return 0;
+    if (const char* env = std::getenv("PATH")) {
+      std::string dirs = env;
+      size_t start = 0;
+      while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && dir.front() == '/' && ProbeHost(dir + "/" + path) == 0) return 0;
+        start = end + 1;
+      }
+    }
+    return here ? ProbeHost(*here) : 3;
+  }
+  std::optional<std::string> host = ToHostPath(path);
+  return host ? ProbeHost(*host) : 3;
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit) {
+  std::optional<std::string> host = ToHostPath(path);
+  if (!host) return std::nullopt;
+  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > limit) {
+    close(fd);
+    return std::nullopt;
+  }
+  std::string data;
+  char buf[65536];
+  while (true) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      if (n < 0) return std::nullopt;
+      return data;
+    }
+    if (data.size() + static_cast<size_t>(n) > limit) {
+      close(fd);
+      return std::nullopt;
+    }
+    data.append(buf, static_cast<size_t>(n));
+  }
+}
+
+TextFileWriter::~TextFileWriter() { Close(); }
+
+std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, std::string* error) {
+  std::optional<std::string> host = ToHostPath(path);
+  if (!host) {
+    *error = "Path not found";
+    return nullptr;
+  }
+  int fd = open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return nullptr;
+  }
+  return std::unique_ptr<TextFileWriter>(new TextFileWriter(fd));
+}
+
+bool TextFileWriter::WriteLine(const std::string& text) {
+  if (fd_ < 0) return false;
+  std::string line = text + "\r\n";
+  size_t done = 0;
+  while (done < line.size()) {
+    ssize_t n = write(fd_, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool TextFileWriter::Close() {
+  if (fd_ < 0) return true;
+  int rc = close(fd_);
+  fd_ = -1;
+  return rc == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+// Files and folders, by Windows path (see host_path.h).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+bool FileExists(const std::string& path);    // a file (not a folder)
+bool FolderExists(const std::string& path);
+bool DeleteFile(const std::string& path);    // removes a link itself, never its target
+bool CreateFolder(const std::string& path);  // one level; false when it exists or fails
+
+// Stand-in for OpenFile(OF_EXIST): 0 when the path exists, else the Windows
+// error code: 2 file not found, 3 path not found, 5 access denied. A bare
+// file name is looked for in the current folder and then on PATH.
+int ProbeFile(const std::string& path);
+
+// Whole file as bytes; nullopt when it cannot be read. At most `limit` bytes
+// are read; a larger file gives nullopt.
+std::optional<std::string> ReadFileBytes(const std::string& path,
+                                         size_t limit = size_t{1} << 30);
+
+// A text file written line by line with CRLF line ends.
+class TextFileWriter {
+ public:
+  ~TextFileWriter();
+  // Creates the file; it must not exist (a link in its place is never followed).
+  // nullptr on failure, with errno-style text in *error.
+  static std::unique_ptr<TextFileWriter> CreateNew(const std::string& path, std::string* error);
+  bool WriteLine(const std::string& text);
+  bool Close();
+
+ private:
+  explicit TextFileWriter(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+}  // namespace platform

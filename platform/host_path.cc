@@ -1,0 +1,128 @@
+#include "platform/host_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "platform/drive_map.h"
+#include "platform/name_match.h"
+
+namespace platform {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool Exists(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `name` ignoring case, if any.
+std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = readdir(d)) {
+    if (NamesMatchIgnoringCase(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+std::string HostCurrentFolder() {
+  std::vector<char> buf(4096);
+  while (getcwd(buf.data(), buf.size()) == nullptr) {
+    if (buf.size() > (1u << 20)) return "/";
+    buf.resize(buf.size() * 2);
+  }
+  return buf.data();
+}
+
+}  // namespace
+
+std::optional<std::string> ToHostPath(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  if (path.front() == '/') return path;
+
+  char letter;
+  std::string rest;
+  if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
+    letter = path[0];
+    rest = path.substr(2);
+  } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    return std::nullopt;  // UNC: no server shares here
+  } else if (IsSeparator(path[0])) {
+    std::string current = CurrentFolder();
+    if (current.size() < 2 || current[1] != ':') return std::nullopt;
+    letter = current[0];
+    rest = path;
+  } else {
+    std::string current = CurrentFolder();
+    if (current.size() < 2 || current[1] != ':') return Join(HostCurrentFolder(), path);
+    return ToHostPath(current + path);
+  }
+
+  std::optional<std::string> root = Drives().HostFolder(letter);
+  if (!root) return std::nullopt;
+
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && IsSeparator(rest[i])) ++i;
+    size_t j = i;
+    while (j < rest.size() && !IsSeparator(rest[j])) ++j;
+    std::string part = rest.substr(i, j - i);
+    i = j;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+
+  std::string host = *root;
+  bool matching = true;
+  for (const std::string& part : parts) {
+    std::string exact = Join(host, part);
+    if (matching && !Exists(exact)) {
+      if (std::optional<std::string> other = FindIgnoringCase(host, part)) {
+        host = Join(host, *other);
+        continue;
+      }
+      matching = false;  // nothing below a missing folder can match
+    }
+    host = exact;
+  }
+  return host;
+}
+
+std::string ToWindowsPath(const std::string& host_path) {
+  std::optional<std::string> win = Drives().ToWindows(host_path);
+  return win ? *win : host_path;
+}
+
+std::string CurrentFolder() {
+  std::string win = ToWindowsPath(HostCurrentFolder());
+  if (win.empty() || (win.back() != '\\' && win.back() != '/')) win += win.front() == '/' ? "/" : "\\";
+  return win;
+}
+
+bool SetCurrentFolder(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  return host && chdir(host->c_str()) == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// Translation of the Windows paths used above the platform layer into host
+// paths. "\" and "/" both separate; each component is matched exactly first
+// and, when missing, ignoring case; "." and ".." are resolved lexically and
+// never climb above a drive's root. A path that begins with "/" is a host path
+// and is used as it stands.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// nullopt when the path lies on a drive that does not exist (an unmapped
+// letter, a UNC path).
+std::optional<std::string> ToHostPath(const std::string& path);
+
+// The current folder in Windows form, always ending in "\".
+std::string CurrentFolder();
+// Makes a folder (Windows or host path) current; false when it cannot be.
+bool SetCurrentFolder(const std::string& path);
+
+// Windows form of a host path through the drive map, or the host path itself
+// when no drive holds it.
+std::string ToWindowsPath(const std::string& host_path);
+
+}  // namespace platform

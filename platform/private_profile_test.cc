@@ -1,0 +1,57 @@
+#include "platform/private_profile.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(ProfileValue, ReadsLikeWindows) {
+  const std::string ini =
+      "; comment\r\n"
+      "top=before any section\r\n"
+      "[General]\r\n"
+      "  ReZipGames =  1  \r\n"
+      "Quoted=\"  spaced  \"\r\n"
+      "Single='x'\r\n"
+      ";ReZipAsk=0\r\n"
+      "ReZipAsk=1\r\n"
+      "ReZipAsk=0\r\n"
+      "Empty=\r\n"
+      "novalue\r\n"
+      "[ general ]\r\n"
+      "Other=second section of the same name\r\n"
+      "[Paths]\n"
+      "Tembrel=C:\\Temp\\Tembrel\n";
+  struct Case {
+    const char* section;
+    const char* key;
+    std::optional<std::string> want;
+  } cases[] = {
+      {"General", "ReZipGames", "1"},
+      {"general", "rezipgames", "1"},
+      {"General", "Quoted", "  spaced  "},
+      {"General", "Single", "x"},
+      {"General", "ReZipAsk", "1"},  // first key wins, comment skipped
+      {"General", "Empty", ""},
+      {"General", "novalue", std::nullopt},
+      {"General", "Other", std::nullopt},  // only the first section counts
+      {"General", "top", std::nullopt},
+      {"Paths", "Tembrel", "C:\\Temp\\Tembrel"},  // LF line ends
+      {"Missing", "x", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProfileValue(ini, c.section, c.key), c.want) << c.section << "/" << c.key;
+  }
+}
+
+TEST(ProfileValue, SurvivesHostileContent) {
+  std::string nul_file = std::string("[Games]\0\r\n1=A\0B", 15) + std::string(100000, 'x');
+  EXPECT_EQ(ProfileValue(nul_file, "Games", "1"), std::string("A\0B", 3) + std::string(100000, 'x'));
+  std::string no_line_ends(1 << 20, '[');
+  EXPECT_EQ(ProfileValue(no_line_ends, "Games", "1"), std::nullopt);
+  EXPECT_EQ(ProfileValue("[Games", "Games", "1"), std::nullopt);
+  EXPECT_EQ(ProfileValue("[Games]\r1=C:\\x", "Games", "1"), "C:\\x");
+}
+
+}  // namespace
+}  // namespace platform

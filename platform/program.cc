@@ -1,0 +1,79 @@
+#include "platform/program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/drive_map.h"
+#include "platform/host_path.h"
+
+namespace platform {
+
+namespace {
+std::function<void(int)> g_end_hook;
+}
+
+std::string ProgramHostFolder() {
+  std::string buf(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+  if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return "/";
+  buf.resize(static_cast<size_t>(n));
+  size_t slash = buf.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : buf.substr(0, slash);
+}
+
+void LoadProgramDrives() {
+  std::string folder = ProgramHostFolder();
+  SetDrives(DriveMap::Load(folder == "/" ? "/Drives.ini" : folder + "/Drives.ini"));
+}
+
+std::string ProgramFolder() { return ToWindowsPath(ProgramHostFolder()); }
+
+int VersionMajor() { return VERSION_MAJOR; }
+int VersionMinor() { return VERSION_MINOR; }
+
+std::string ArgumentText(const std::vector<std::string>& args) {
+  std::string text;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i) text += ' ';
+    bool blank = a.find_first_of(" \t") != std::string::npos;
+    if (!blank || a.find('"') != std::string::npos) {
+      text += a;
+      continue;
+    }
+    size_t eq = a.find('=');
+    if (eq == std::string::npos) {
+      text += '"' + a + '"';
+    } else {
+      text += a.substr(0, eq + 1) + '"' + a.substr(eq + 1) + '"';
+    }
+  }
+  return text;
+}
+
+std::string LocalTimeText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
+  return buf;
+}
+
+std::string GetEnv(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  return v ? v : "";
+}
+
+void EndProcess(int exit_code) {
+  if (g_end_hook) g_end_hook(exit_code);
+  std::fflush(nullptr);
+  std::exit(exit_code);
+}
+
+void SetEndProcessHook(std::function<void(int)> hook) { g_end_hook = std::move(hook); }
+
+}  // namespace platform

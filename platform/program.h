@@ -1,0 +1,39 @@
+// What a program knows about itself: its folder, its version, its argument
+// text, the clock and how it ends.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Host folder of the running program file (no trailing "/").
+std::string ProgramHostFolder();
+
+// Loads the drive map from "Drives.ini" beside the program.
+void LoadProgramDrives();
+
+// The program's folder as the system reports it, in Windows form (no
+// trailing "\" unless it is a drive root).
+std::string ProgramFolder();
+
+int VersionMajor();
+int VersionMinor();
+
+// The Windows-style argument text rebuilt from argv (without the program's
+// own name): a POSIX shell has already removed the quotes the user typed, so
+// an argument holding a blank is quoted again after its first "=".
+std::string ArgumentText(const std::vector<std::string>& args);
+
+// Local date and time, "yyyy-MM-dd HH:mm:ss".
+std::string LocalTimeText();
+
+// The value of an environment variable, "" when unset.
+std::string GetEnv(const std::string& name);
+
+// Ends the process. Tests install a hook that throws instead of exiting.
+[[noreturn]] void EndProcess(int exit_code);
+void SetEndProcessHook(std::function<void(int)> hook);
+
+}  // namespace platform
