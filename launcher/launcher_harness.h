@@ -1,0 +1,140 @@
+// For tests: one launcher run driven in-process, on a temporary program
+// folder reached as C:\Tools\Launcher\ through the drive map, with a scripted
+// dialog and a recording launch engine. The run's end is caught instead of
+// ending the test process.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/components/launch_engine.h"
+#include "launcher/components/local_support_component.h"
+#include "launcher/launcher.h"
+#include "platform/files.h"
+#include "platform/host_path.h"
+#include "platform/program.h"
+#include "platform/scripted_dialog.h"
+#include "platform/test_folder.h"
+
+namespace launcher {
+
+struct ProcessEnded {
+  int code;
+};
+
+// Records every call; RunGame answers `result`.
+class RecordingLaunchEngine : public LaunchEngine {
+ public:
+  struct Log {
+    std::vector<std::string> calls;
+    std::string result;
+  };
+  explicit RecordingLaunchEngine(Log* log) : log_(log) {}
+  ~RecordingLaunchEngine() override { log_->calls.push_back("released"); }
+
+  void SetInitialSwitch(Truth v) override { Add("SetInitialSwitch(" + std::to_string(v) + ")"); }
+  void SetDatabaseName(std::string& n) override { Add("SetDatabaseName(" + n + ")"); }
+  void SetReZipNotify(Truth v) override { Add("SetReZipNotify(" + std::to_string(v) + ")"); }
+  void SetReZipOptions(Truth g, Truth a, int32_t& add) override {
+    Add("SetReZipOptions(" + std::to_string(g) + "," + std::to_string(a) + "," + std::to_string(add) + ")");
+  }
+  void SetReZipLegacy(Truth v) override { Add("SetReZipLegacy(" + std::to_string(v) + ")"); }
+  void SetWaitForExit(Truth v) override { Add("SetWaitForExit(" + std::to_string(v) + ")"); }
+  std::string RunGame(int32_t emu, std::string& game_path, int32_t index, std::string& file_to_run,
+                      std::string& temp_path, Truth flag, int32_t from, int32_t to, int32_t& control,
+                      std::string& comment, std::string& v_comment, int32_t& pal, Truth true_drive,
+                      std::string& zandrel) override {
+    std::string args[] = {std::to_string(emu), game_path, std::to_string(index), file_to_run, temp_path,
+                          std::to_string(flag), std::to_string(from), std::to_string(to),
+                          std::to_string(control), comment, v_comment, std::to_string(pal),
+                          std::to_string(true_drive), zandrel};
+    std::string call = "RunGame(";
+    for (size_t i = 0; i < std::size(args); ++i) call += (i ? "|" : "") + args[i];
+    Add(call + ")");
+    return log_->result;
+  }
+
+ private:
+  void Add(const std::string& call) { log_->calls.push_back(call); }
+  Log* log_;
+};
+
+class LauncherHarness {
+ public:
+  struct Result {
+    int exit_code = -1;
+    std::vector<std::string> log;  // physical lines, CR LF removed
+    std::string raw_log;
+    bool log_exists = false;
+  };
+
+  LauncherHarness() {
+    dir_.MakeFolder("c/Tools/Launcher");
+    map_.Map('C', dir_ / "c", platform::kDriveFixed);
+  }
+
+  const platform::TestFolder& dir() const { return dir_; }
+  platform::DriveMap& drives() { return map_; }
+  // Host path of a file under the program folder.
+  std::string ProgramFile(const std::string& rel) const { return dir_ / ("c/Tools/Launcher/" + rel); }
+  void Write(const std::string& rel_to_program, const std::string& content) const {
+    dir_.Write("c/Tools/Launcher/" + rel_to_program, content);
+  }
+
+  platform::ScriptedDialog dialog;
+  RecordingLaunchEngine::Log engine;
+  std::string program_folder = "C:\\Tools\\Launcher";
+  std::function<std::unique_ptr<SupportComponent>()> create_support = [] {
+    return std::make_unique<LocalSupportComponent>();
+  };
+  std::function<std::unique_ptr<DatabaseEngine>()> create_database_engine;
+  // Inspects the state after the run.
+  std::function<void(const LauncherState&)> inspect;
+
+  Result Run(const std::string& argument_text) {
+    platform::ScopedDrives drives(map_);
+    LauncherServices services;
+    services.create_support = create_support;
+    services.create_database_engine = create_database_engine;
+    services.create_launch_engine = [this](const LauncherState&) {
+      return std::make_unique<RecordingLaunchEngine>(&engine);
+    };
+    services.dialog = &dialog;
+    services.program_folder = [this] { return program_folder; };
+    services.version_major = 1;
+    services.version_minor = 0;
+    services.argument_text = argument_text;
+    Result r;
+    platform::SetEndProcessHook([](int code) { throw ProcessEnded{code}; });
+    Launcher launcher(std::move(services));
+    try {
+      launcher.FormLoad();
+    } catch (const ProcessEnded& e) {
+      r.exit_code = e.code;
+    }
+    platform::SetEndProcessHook(nullptr);
+    if (inspect) inspect(launcher.state());
+    std::optional<std::string> host = platform::ToHostPath(program_folder + "\\Quorvel.log");
+    r.log_exists = host && platform::FileExists(*host);
+    if (r.log_exists) {
+      r.raw_log = platform::ReadHostFile(*host);
+      size_t pos = 0;
+      while (pos < r.raw_log.size()) {
+        size_t end = r.raw_log.find("\r\n", pos);
+        if (end == std::string::npos) end = r.raw_log.size();
+        r.log.push_back(r.raw_log.substr(pos, end - pos));
+        pos = end + 2;
+      }
+    }
+    return r;
+  }
+
+ private:
+  platform::TestFolder dir_;
+  platform::DriveMap map_;
+};
+
+}  // namespace launcher

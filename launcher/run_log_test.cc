@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "launcher/launcher_harness.h"
+#include "platform/runtime_error.h"
+
+namespace launcher {
+namespace {
+
+TEST(RunLog, StartsWithBannerAndTimeAndEndsWithBye) {
+  LauncherHarness h;
+  h.Write("Quorvel.log", "an old run\r\nmore\r\n");
+  LauncherHarness::Result r = h.Run("db=Missing id=1");
+  ASSERT_GE(r.log.size(), 4u);
+  EXPECT_EQ(r.log[0], "***** Vantorra Launcher v1.0 *****");
+  EXPECT_TRUE(r.log[1].starts_with("Started: ")) << r.log[1];
+  EXPECT_EQ(r.log[1].size(), 9u + 19u);
+  EXPECT_EQ(r.log[2], "--> App Path: [C:\\Tools\\Launcher\\]");
+  EXPECT_EQ(r.raw_log.find("an old run"), std::string::npos);
+  EXPECT_TRUE(r.raw_log.ends_with("Bye!\r\n"));
+  EXPECT_EQ(r.log[r.log.size() - 2],
+            "--> Database: [C:\\Tools\\Launcher\\Missing\\Missing.mdb] not found");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+class RunLogWriter : public ::testing::Test {
+ protected:
+  // Runs the log routines directly on an opened log and returns its lines.
+  LauncherHarness::Result RunWith(const std::function<void(Launcher&)>& body) {
+    LauncherHarness::Result r;
+    platform::ScopedDrives drives(h_.drives());
+    LauncherServices services;
+    services.create_support = h_.create_support;
+    services.dialog = &h_.dialog;
+    platform::SetEndProcessHook([](int code) { throw ProcessEnded{code}; });
+    Launcher launcher(std::move(services));
+    launcher.mutable_state().ProgramFolder = "C:\\Tools\\Launcher\\";
+    launcher.mutable_state().Support = h_.create_support();
+    try {
+      launcher.OpenRunLog();
+      body(launcher);
+    } catch (const ProcessEnded& e) {
+      r.exit_code = e.code;
+    }
+    platform::SetEndProcessHook(nullptr);
+    r.raw_log = platform::ReadHostFile(h_.ProgramFile("Quorvel.log"));
+    return r;
+  }
+  LauncherHarness h_;
+};
+
+TEST_F(RunLogWriter, WritesLinesAsGivenAndStopsOnlyOnZero) {
+  LauncherHarness::Result r = RunWith([](Launcher& l) {
+    l.WriteLog("", 1);
+    l.WriteLog("two\r\nlines", -1);
+    l.WriteLog("stop here", 0);
+    l.WriteLog("never written", 1);
+  });
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.raw_log.ends_with("--> \r\n--> two\r\nlines\r\n--> stop here\r\nBye!\r\n")) << r.raw_log;
+}
+
+TEST_F(RunLogWriter, NormalStopEndsWithZero) {
+  LauncherHarness::Result r = RunWith([](Launcher& l) {
+    l.WriteLog("last stage", 1);
+    l.QuitLauncher();
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(r.raw_log.ends_with("--> last stage\r\nBye!\r\n"));
+}
+
+TEST(RunLog, UnwritableFolderGivesTheBoxAndNoLog) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  LauncherHarness h;
+  chmod(h.ProgramFile("").c_str(), 0555);
+  LauncherHarness::Result r = h.Run("db=x id=1");
+  chmod(h.ProgramFile("").c_str(), 0755);
+  EXPECT_FALSE(r.log_exists);
+  ASSERT_EQ(h.dialog.shown().size(), 1u);
+  EXPECT_TRUE(h.dialog.shown()[0].text.starts_with("Could not create Log File. "));
+  EXPECT_EQ(h.dialog.shown()[0].icon, platform::DialogIcon::kCritical);
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(RunLog, LogPathThatCannotBeReplacedGivesTheBox) {
+  LauncherHarness h;
+  h.dir().MakeFolder("c/Tools/Launcher/Quorvel.log");  // a folder in the log's place
+  LauncherHarness::Result r = h.Run("db=x id=1");
+  ASSERT_EQ(h.dialog.shown().size(), 1u);
+  EXPECT_TRUE(h.dialog.shown()[0].text.starts_with("Could not create Log File. ")) << h.dialog.shown()[0].text;
+  EXPECT_TRUE(h.dialog.shown()[0].text.ends_with("  [76, 0]")) << h.dialog.shown()[0].text;
+  EXPECT_EQ(h.dialog.shown()[0].title, "Vantorra Launcher");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(RunLog, LinkInTheLogsPlaceIsReplacedNotFollowed) {
+  LauncherHarness h;
+  std::string victim = h.dir().Write("victim.txt", "keep me");
+  ASSERT_EQ(symlink(victim.c_str(), h.ProgramFile("Quorvel.log").c_str()), 0);
+  LauncherHarness::Result r = h.Run("db=x id=1");
+  EXPECT_EQ(platform::ReadHostFile(victim), "keep me");
+  EXPECT_TRUE(r.log_exists);
+  EXPECT_EQ(r.log[0], "***** Vantorra Launcher v1.0 *****");
+}
+
+}  // namespace
+}  // namespace launcher
