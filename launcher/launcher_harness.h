@@ -94,7 +94,25 @@ class LauncherHarness {
   // Inspects the state after the run.
   std::function<void(const LauncherState&)> inspect;
 
+  // A whole run, from the argument text to the stop.
   Result Run(const std::string& argument_text) {
+    return Drive(argument_text, [](Launcher& l) { l.FormLoad(); });
+  }
+
+  // Stages called directly on a launcher whose log is open and whose
+  // program folder and support component are set, as after the run's start.
+  Result RunStages(const std::function<void(Launcher&)>& body) {
+    return Drive("", [&](Launcher& l) {
+      l.mutable_state().ProgramFolder = program_folder + "\\";
+      l.mutable_state().VersionText = "1.0";
+      l.mutable_state().Support = create_support();
+      l.OpenRunLog();
+      body(l);
+    });
+  }
+
+ private:
+  Result Drive(const std::string& argument_text, const std::function<void(Launcher&)>& body) {
     platform::ScopedDrives drives(map_);
     LauncherServices services;
     services.create_support = create_support;
@@ -111,7 +129,7 @@ class LauncherHarness {
     platform::SetEndProcessHook([](int code) { throw ProcessEnded{code}; });
     Launcher launcher(std::move(services));
     try {
-      launcher.FormLoad();
+      body(launcher);
     } catch (const ProcessEnded& e) {
       r.exit_code = e.code;
     }
@@ -132,7 +150,6 @@ class LauncherHarness {
     return r;
   }
 
- private:
   platform::TestFolder dir_;
   platform::DriveMap map_;
 };

@@ -24,34 +24,9 @@ TEST(RunLog, StartsWithBannerAndTimeAndEndsWithBye) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
-class RunLogWriter : public ::testing::Test {
- protected:
-  // Runs the log routines directly on an opened log and returns its lines.
-  LauncherHarness::Result RunWith(const std::function<void(Launcher&)>& body) {
-    LauncherHarness::Result r;
-    platform::ScopedDrives drives(h_.drives());
-    LauncherServices services;
-    services.create_support = h_.create_support;
-    services.dialog = &h_.dialog;
-    platform::SetEndProcessHook([](int code) { throw ProcessEnded{code}; });
-    Launcher launcher(std::move(services));
-    launcher.mutable_state().ProgramFolder = "C:\\Tools\\Launcher\\";
-    launcher.mutable_state().Support = h_.create_support();
-    try {
-      launcher.OpenRunLog();
-      body(launcher);
-    } catch (const ProcessEnded& e) {
-      r.exit_code = e.code;
-    }
-    platform::SetEndProcessHook(nullptr);
-    r.raw_log = platform::ReadHostFile(h_.ProgramFile("Quorvel.log"));
-    return r;
-  }
-  LauncherHarness h_;
-};
-
-TEST_F(RunLogWriter, WritesLinesAsGivenAndStopsOnlyOnZero) {
-  LauncherHarness::Result r = RunWith([](Launcher& l) {
+TEST(RunLogWriter, WritesLinesAsGivenAndStopsOnlyOnZero) {
+  LauncherHarness h;
+  LauncherHarness::Result r = h.RunStages([](Launcher& l) {
     l.WriteLog("", 1);
     l.WriteLog("two\r\nlines", -1);
     l.WriteLog("stop here", 0);
@@ -61,8 +36,9 @@ TEST_F(RunLogWriter, WritesLinesAsGivenAndStopsOnlyOnZero) {
   EXPECT_TRUE(r.raw_log.ends_with("--> \r\n--> two\r\nlines\r\n--> stop here\r\nBye!\r\n")) << r.raw_log;
 }
 
-TEST_F(RunLogWriter, NormalStopEndsWithZero) {
-  LauncherHarness::Result r = RunWith([](Launcher& l) {
+TEST(RunLogWriter, NormalStopEndsWithZero) {
+  LauncherHarness h;
+  LauncherHarness::Result r = h.RunStages([](Launcher& l) {
     l.WriteLog("last stage", 1);
     l.QuitLauncher();
   });

@@ -24,12 +24,18 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<std::string> ProfileValue(std::string_view content, std::string_view section,
-                                        std::string_view key) {
-  section = Trim(section);
-  key = Trim(key);
-  bool in_section = false;
-  bool seen_section = false;
+namespace {
+
+std::string LowerCopy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+}  // namespace
+
+Profile::Profile(std::string_view content) {
+  std::unordered_map<std::string, std::string>* current = nullptr;
   size_t pos = 0;
   while (pos < content.size()) {
     size_t end = content.find_first_of("\r\n", pos);
@@ -38,26 +44,36 @@ std::optional<std::string> ProfileValue(std::string_view content, std::string_vi
     pos = end + 1;
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
-      // Only the first section of a name counts.
-      if (in_section) return std::nullopt;
       size_t close = line.find(']');
-      std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
-      in_section = !seen_section && EqualsIgnoringCase(name, section);
-      seen_section = seen_section || in_section;
+      std::string name = LowerCopy(Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
+      // Only the first section of a name counts.
+      auto [it, inserted] = sections_.try_emplace(name);
+      current = inserted ? &it->second : nullptr;
       continue;
     }
-    if (!in_section) continue;
+    if (!current) continue;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos) continue;
-    if (!EqualsIgnoringCase(Trim(line.substr(0, eq)), key)) continue;
     std::string_view value = Trim(line.substr(eq + 1));
     if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
                               (value.front() == '\'' && value.back() == '\''))) {
       value = value.substr(1, value.size() - 2);
     }
-    return std::string(value);
+    current->try_emplace(LowerCopy(Trim(line.substr(0, eq))), value);
   }
-  return std::nullopt;
+}
+
+std::optional<std::string> Profile::Value(std::string_view section, std::string_view key) const {
+  auto s = sections_.find(LowerCopy(Trim(section)));
+  if (s == sections_.end()) return std::nullopt;
+  auto k = s->second.find(LowerCopy(Trim(key)));
+  if (k == s->second.end()) return std::nullopt;
+  return k->second;
+}
+
+std::optional<std::string> ProfileValue(std::string_view content, std::string_view section,
+                                        std::string_view key) {
+  return Profile(content).Value(section, key);
 }
 
 }  // namespace platform

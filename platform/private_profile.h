@@ -7,8 +7,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace platform {
+
+// An ini text parsed once, for many lookups.
+class Profile {
+ public:
+  explicit Profile(std::string_view content);
+  // The value of `key` in `section`; nullopt when the section or key is missing.
+  std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+
+ private:
+  // Lower-cased section name -> lower-cased key -> value; first ones win.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections_;
+};
 
 // The value of `key` in `section` of the ini text `content`; nullopt when the
 // section or key is missing.

@@ -22,9 +22,9 @@ std::string LocalSupportComponent::ReadIniValue(const std::string& section, cons
   auto it = ini_cache_.find(ini_path);
   if (it == ini_cache_.end()) {
     std::optional<std::string> content = platform::ReadFileBytes(ini_path, kIniSizeLimit);
-    it = ini_cache_.emplace(ini_path, content ? std::move(*content) : std::string()).first;
+    it = ini_cache_.emplace(ini_path, platform::Profile(content ? *content : std::string())).first;
   }
-  std::optional<std::string> value = platform::ProfileValue(it->second, section, key);
+  std::optional<std::string> value = it->second.Value(section, key);
   return value ? *value : default_value;
 }
 

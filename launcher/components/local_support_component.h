@@ -7,6 +7,7 @@
 #include <string>
 
 #include "launcher/components/support_component.h"
+#include "platform/private_profile.h"
 
 namespace launcher {
 
@@ -22,7 +23,7 @@ class LocalSupportComponent : public SupportComponent {
  private:
   // Ini files read during this run: the launcher reads many keys of one file
   // and never writes them.
-  std::map<std::string, std::string> ini_cache_;
+  std::map<std::string, platform::Profile> ini_cache_;
 };
 
 }  // namespace launcher

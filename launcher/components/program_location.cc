@@ -1,0 +1,57 @@
+#include "launcher/components/program_location.h"
+
+#include "platform/files.h"
+#include "platform/host_path.h"
+#include "platform/process.h"
+
+namespace launcher {
+
+namespace {
+
+bool IsAbsoluteWindowsPath(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':') return true;
+  return !path.empty() && (path[0] == '\\' || path[0] == '/');
+}
+
+std::optional<std::string> ToHost(const std::string& path, const std::string& program_folder,
+                                  const char* what, std::string* error) {
+  std::string win = path;
+  if (!IsAbsoluteWindowsPath(path)) {
+    win = program_folder;
+    if (!win.empty() && win.back() != '\\' && win.back() != '/') win += '\\';
+    win += path;
+  }
+  std::optional<std::string> host = platform::ToHostPath(win);
+  if (!host) *error = std::string(what) + " \"" + win + "\" is not on any drive";
+  return host;
+}
+
+}  // namespace
+
+std::optional<std::string> LocateProgram(const std::string& program, const std::string& program_folder,
+                                         std::string* error) {
+  if (program.find_first_of("\\/:") == std::string::npos) {
+    std::optional<std::string> found = platform::SearchPath(program);
+    if (!found) *error = "the program \"" + program + "\" was not found on PATH";
+    return found;
+  }
+  return ToHost(program, program_folder, "the program", error);
+}
+
+std::optional<std::string> LocateWorkFolder(const std::string& folder, const std::string& program_folder,
+                                            std::string* error) {
+  std::optional<std::string> host = ToHost(folder, program_folder, "the working folder", error);
+  if (host && !platform::FolderExists(*host)) {
+    *error = "the working folder \"" + folder + "\" does not exist";
+    return std::nullopt;
+  }
+  return host;
+}
+
+std::string HostParentFolder(const std::string& host_path) {
+  size_t slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : host_path.substr(0, slash);
+}
+
+}  // namespace launcher

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include "launcher/launcher_harness.h"
+#include "platform/runtime_error.h"
+
+namespace launcher {
+namespace {
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h_.dir().MakeFolder("c/Games/C64");
+    h_.dir().MakeFolder("c/Tools/Launcher/Games/C64");
+    h_.dir().MakeFolder("e/Games/Amiga");
+    h_.drives().Map('E', h_.dir() / "e", platform::kDriveRemovable);
+    h_.drives().Map('F', h_.dir() / "no-disc", platform::kDriveCdRom);
+  }
+  PathInfo Resolve(const std::string& configured) {
+    PathInfo info;
+    info.Path = "untouched";
+    h_.RunStages([&](Launcher& l) { l.ResolvePath(configured, info); });
+    return info;
+  }
+  LauncherHarness h_;
+};
+
+TEST_F(PathsTest, ResolvesConfiguredFolders) {
+  struct Case {
+    std::string configured;
+    std::string full_path, path;
+    int32_t drive_class;
+  } cases[] = {
+      {"\\Games\\C64", "C:\\Games\\C64", "C:\\Games\\C64\\", kFixed},
+      {"Games\\C64", "C:\\Tools\\Launcher\\Games\\C64", "C:\\Tools\\Launcher\\Games\\C64\\", kFixed},
+      {"E:\\Games\\C64", "C:\\Games\\C64", "C:\\Games\\C64\\", kFixed},  // missing on E:, found on C:
+      {"E:\\Games\\Amiga", "E:\\Games\\Amiga", "E:\\Games\\Amiga\\", kRemovable},
+      {"E:\\Out\\Of\\Drive", "E:\\Out\\Of\\Drive", "E:\\Out\\Of\\Drive\\", kRemovable},  // never tested
+      {"F:\\Roms", "F:\\Roms", "F:\\Roms\\", kCdRom},  // no disc in the drive
+      {"C:\\Games\\", "C:\\Games\\", "C:\\Games\\", kFixed},
+      {"C:\\", "C:\\", "C:\\", kFixed},
+      {"C:\\Missing", "C:\\Missing", "C:\\Missing\\", kInvalid},
+      {"Q:\\Nowhere", "Q:\\Nowhere", "Q:\\Nowhere\\", kInvalid},  // no such drive
+      {"\\\\server\\share", "C:\\\\server\\share", "C:\\\\server\\share\\", kInvalid},
+      {"C:", "C:", "untouched", kInvalid},
+      {"G", "G", "untouched", kInvalid},
+  };
+  for (const Case& c : cases) {
+    PathInfo info = Resolve(c.configured);
+    EXPECT_EQ(info.FullPath, c.full_path) << c.configured;
+    EXPECT_EQ(info.Path, c.path) << c.configured;
+    EXPECT_EQ(info.DriveClass, c.drive_class) << c.configured;
+  }
+}
+
+TEST_F(PathsTest, LinuxFolderIsTakenInItsWindowsForm) {
+  PathInfo info = Resolve(h_.dir() / "c/Games/C64");
+  EXPECT_EQ(info.FullPath, "C:\\Games\\C64");
+  EXPECT_EQ(info.DriveClass, kFixed);
+  info = Resolve("/usr");
+  EXPECT_EQ(info.FullPath, "Z:\\usr");
+  EXPECT_EQ(info.DriveClass, kFixed);
+}
+
+TEST_F(PathsTest, GamePathsStopAtTheFirstGapAndLogOnlyUsableOnes) {
+  h_.Write("Db/Paths.ini", "[Games]\r\n1=\\Games\\C64\r\n2=C:\r\n3=E:\\Games\\Amiga\r\n5=\\Games\r\n");
+  LauncherState state;
+  h_.inspect = [&](const LauncherState& s) { state.GamePaths = s.GamePaths; state.GamePathCount = s.GamePathCount; };
+  LauncherHarness::Result r = h_.RunStages([](Launcher& l) {
+    l.mutable_state().PathsFile = "C:\\Tools\\Launcher\\Db\\Paths.ini";
+    l.BuildGamePaths();
+    l.QuitLauncher();
+  });
+  EXPECT_EQ(state.GamePathCount, 3);
+  ASSERT_EQ(state.GamePaths.size(), 3u);
+  EXPECT_EQ(state.GamePaths[1].DriveClass, kInvalid);
+  std::vector<std::string> tail(r.log.begin() + 2, r.log.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"--> Game path found: [C:\\Games\\C64]",
+                                            "--> Game path found: [E:\\Games\\Amiga]", "Bye!"}));
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST_F(PathsTest, NoUsableGamePathEndsTheRun) {
+  for (const std::string& ini : {std::string("[Games]\r\n1=\r\n2=\\Games\r\n"), std::string("[Games]\r\n1=C:\\Missing\r\n"),
+                                 std::string()}) {
+    if (!ini.empty()) h_.Write("Db/Paths.ini", ini);
+    LauncherHarness::Result r = h_.RunStages([](Launcher& l) {
+      l.mutable_state().PathsFile = "C:\\Tools\\Launcher\\Db\\Paths.ini";
+      l.BuildGamePaths();
+    });
+    ASSERT_GE(r.log.size(), 2u);
+    EXPECT_EQ(r.log[r.log.size() - 2],
+              "--> No valid game paths exist as specified in [C:\\Tools\\Launcher\\Db\\Paths.ini]");
+    EXPECT_EQ(r.exit_code, 1);
+  }
+}
+
+TEST_F(PathsTest, ThousandsOfGamePathsAreRead) {
+  std::string ini = "[Games]\r\n";
+  for (int i = 1; i <= 5000; ++i) ini += std::to_string(i) + "=\\Games\\C64\r\n";
+  h_.Write("Db/Paths.ini", ini);
+  int32_t count = 0;
+  h_.inspect = [&](const LauncherState& s) { count = s.GamePathCount; };
+  h_.RunStages([](Launcher& l) {
+    l.mutable_state().PathsFile = "C:\\Tools\\Launcher\\Db\\Paths.ini";
+    l.BuildGamePaths();
+    l.QuitLauncher();
+  });
+  EXPECT_EQ(count, 5000);
+}
+
+TEST_F(PathsTest, TemporaryFolderFallsBackToTheDefault) {
+  struct Case {
+    std::string vantorra_ini;
+    std::string line;
+  } cases[] = {
+      {"", "--> Tembrel path found: [C:\\Tembrel]"},
+      {"[Paths]\r\nTembrel=C:\\MyTemp\r\n", "--> Tembrel path found: [C:\\MyTemp]"},
+      {"[Paths]\r\nTembrel=Q:\\Temp\r\n", "--> Invalid temp Tembrel path in Vantorra.ini. Using [C:\\Tembrel]"},
+  };
+  for (const Case& c : cases) {
+    LauncherHarness h;
+    if (!c.vantorra_ini.empty()) h.Write("Vantorra.ini", c.vantorra_ini);
+    LauncherHarness::Result r = h.RunStages([](Launcher& l) {
+      l.mutable_state().ProductIniFile = "C:\\Tools\\Launcher\\Vantorra.ini";
+      l.SettleTempFolder();
+      l.QuitLauncher();
+    });
+    EXPECT_EQ(r.log[r.log.size() - 2], c.line);
+    EXPECT_TRUE(platform::FolderExists(h.dir() / "c/Tembrel") || c.vantorra_ini.find("MyTemp") != std::string::npos);
+  }
+}
+
+TEST_F(PathsTest, UnusableTemporaryFolderWithoutDefaultEndsTheRun) {
+  h_.Write("Vantorra.ini", "[Paths]\r\nTembrel=Q:\\Temp\r\n");
+  h_.dir().Write("c/Tembrel", "a file where the default folder would go");
+  LauncherHarness::Result r = h_.RunStages([](Launcher& l) {
+    l.mutable_state().ProductIniFile = "C:\\Tools\\Launcher\\Vantorra.ini";
+    l.SettleTempFolder();
+  });
+  EXPECT_EQ(r.log[r.log.size() - 2], "--> Invalid temp Tembrel path in Vantorra.ini [Q:\\Temp]");
+  EXPECT_EQ(r.exit_code, 1);
+}
+
+TEST(Settings, ReadAsTheLauncherExpects) {
+  struct Case {
+    std::string ini;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"", {"False", "True", "True", "False", "Ask", "True"}},
+      {"[General]\r\nReZipGames=1\r\nReZipAsk=True\r\nReZipNotify=01\r\nReZipLegacy= 1\r\nReZipAdditional=1\r\n"
+       "RequestGameDeviceInsert=yes\r\n",
+       {"True", "False", "False", "True", "Zip", "False"}},
+  };
+  for (const Case& c : cases) {
+    LauncherHarness h;
+    if (!c.ini.empty()) h.Write("Db/Settings.ini", c.ini);
+    LauncherHarness::Result r = h.RunStages([](Launcher& l) {
+      l.mutable_state().SettingsFile = "C:\\Tools\\Launcher\\Db\\Settings.ini";
+      l.ReadDatabaseSettings();
+      l.QuitLauncher();
+    });
+    ASSERT_EQ(r.log.size(), 9u);
+    const char* keys[] = {"ReZipGames", "ReZipAsk", "ReZipNotify", "ReZipLegacy", "ReZipAdditional",
+                          "RequestGameDeviceInsert"};
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(r.log[2 + i], std::string("--> ") + keys[i] + ": [" + c.want[i] + "]");
+    }
+  }
+}
+
+TEST(Settings, ReZipAdditionalNumberRule) {
+  struct Case {
+    std::string text;
+    std::string label;
+    int exit_code;
+  } cases[] = {
+      {"0", "Ignore", 0}, {"1", "Zip", 0},     {"2", "Ask", 0},       {"7", "Ask", 0},
+      {"-1", "Ask", 0},   {"1.5", "Ask", 0},   {"0.5", "Ignore", 0},  {"2.5", "Ask", 0},
+      {"abc", "Ignore", 0}, {"", "Ignore", 0}, {" 1 ", "Zip", 0},    {"1abc", "Zip", 0},
+      {"0.49", "Ignore", 0}, {"1e0", "Zip", 0}, {"99999999999", "", 1},
+  };
+  for (const Case& c : cases) {
+    LauncherHarness h;
+    h.Write("Db/Settings.ini", "[General]\r\nReZipAdditional=" + c.text + "\r\n");
+    LauncherHarness::Result r = h.RunStages([](Launcher& l) {
+      l.mutable_state().SettingsFile = "C:\\Tools\\Launcher\\Db\\Settings.ini";
+      try {
+        l.ReadDatabaseSettings();
+      } catch (const platform::RuntimeError& e) {
+        l.WriteLog("error " + std::to_string(e.number()), 0);
+      }
+      l.QuitLauncher();
+    });
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.text;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(r.log[6], "--> ReZipAdditional: [" + c.label + "]") << c.text;
+    } else {
+      EXPECT_EQ(r.log[2], "--> error 6") << c.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace launcher
