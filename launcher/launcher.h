@@ -41,6 +41,7 @@ class Launcher {
 
   const LauncherState& state() const { return s_; }
   LauncherState& mutable_state() { return s_; }
+  void set_dialog(platform::Dialog* dialog) { services_.dialog = dialog; }
 
   // Stages and routines, in the order the run calls them.
   void OpenRunLog();

@@ -34,6 +34,9 @@ class TestFolder {
     std::ofstream(p, std::ios::binary) << content;
     return p.string();
   }
+  static void WriteHost(const std::string& host_path, const std::string& content) {
+    std::ofstream(host_path, std::ios::binary) << content;
+  }
   std::string MakeFolder(const std::string& rel) const {
     std::filesystem::create_directories(path_ + "/" + rel);
     return path_ + "/" + rel;
