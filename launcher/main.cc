@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/components/emulator_engine.h"
 #include "launcher/components/jet_database_engine.h"
 #include "launcher/components/local_support_component.h"
 #include "launcher/launcher.h"

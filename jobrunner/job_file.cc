@@ -1,0 +1,59 @@
+#include "jobrunner/job_file.h"
+
+#include <optional>
+
+#include "jobrunner/line_reader.h"
+
+namespace jobrunner {
+
+namespace {
+
+// Only spaces: a tab is part of a name.
+std::string_view TrimSpaces(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+std::optional<JobKind> KindOf(std::string_view key) {
+  if (key == "unreg") return JobKind::kUnreg;
+  if (key == "reg") return JobKind::kReg;
+  if (key == "run") return JobKind::kRun;
+  if (key == "wait") return JobKind::kWait;
+  return std::nullopt;
+}
+
+}  // namespace
+
+void ReadJobFile(std::string_view content, JobRunnerState* state) {
+  LineReader reader(content);
+  std::string_view section;
+  std::string_view raw;
+  while (reader.Next(&raw)) {
+    std::string_view line = TrimSpaces(raw);
+    if (line.empty()) continue;
+    if (line.front() == '[' && line.back() == ']') {
+      if (line.size() >= 3) section = line.substr(1, line.size() - 2);
+      continue;
+    }
+    bool files = section == "Files";
+    if (!files && section != "Settings") continue;
+    if (line.front() == ';') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) continue;
+    std::string_view key = TrimSpaces(line.substr(0, eq));
+    std::string_view value = TrimSpaces(line.substr(eq + 1));
+    if (value.empty()) continue;
+    if (files) {
+      if (std::optional<JobKind> kind = KindOf(key)) {
+        state->Jobs.push_back(JobEntry{*kind, std::string(value)});
+      }
+    } else if (key == "mode" && value == "silent") {
+      state->Silent = kTrue;
+    }
+  }
+  state->JobCount = static_cast<int32_t>(state->Jobs.size());
+}
+
+}  // namespace jobrunner

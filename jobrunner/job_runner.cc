@@ -1,0 +1,169 @@
+#include "jobrunner/job_runner.h"
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "jobrunner/job_file.h"
+#include "jobrunner/program_lookup.h"
+#include "jobrunner/registration_command.h"
+#include "platform/files.h"
+#include "platform/host_path.h"
+#include "platform/process.h"
+#include "platform/program.h"
+
+namespace jobrunner {
+
+namespace {
+
+// A zero byte would cut the name short at the system call, so the program
+// checked and started would not be the one the job file names.
+bool IsUsableTarget(const JobEntry& job) {
+  if (job.Target.find('\0') != std::string::npos) return false;
+  if (job.Kind == JobKind::kReg || job.Kind == JobKind::kUnreg) return FitsInQuotes(job.Target);
+  return true;
+}
+
+// A folder outside every drive stays a host path and takes "/" instead.
+std::string WithTrailingSeparator(std::string folder) {
+  char separator = !folder.empty() && folder.front() == '/' ? '/' : '\\';
+  if (folder.empty() || folder.back() != separator) folder += separator;
+  return folder;
+}
+
+// Short names never hold blanks; host paths may, and the command line must
+// still name the interpreter as one word.
+std::string QuotedIfBlank(const std::string& path) {
+  if (path.find_first_of(" \t") == std::string::npos) return path;
+  return "\"" + path + "\"";
+}
+
+}  // namespace
+
+void JobRunner::Box(const std::string& text, platform::DialogIcon icon, const std::string& title) {
+  platform::MessageBox box;
+  box.text = text;
+  box.title = title;
+  box.icon = icon;
+  dialog_.Show(box);
+}
+
+int JobRunner::FormLoad() { return FormLoad(platform::ProgramFolder()); }
+
+int JobRunner::FormLoad(const std::string& program_folder) {
+  state_.ProgramFolder = WithTrailingSeparator(program_folder);
+  state_.CommandPrefix = QuotedIfBlank(Long2Short(platform::GetEnv("COMSPEC"))) + " /c ";
+  state_.Silent = kFalse;
+
+  if (!LoadJobs()) {
+    Box(std::string("Unable to get config from ") + kJobFileName, platform::DialogIcon::kInformation, kTitle);
+    return 1;
+  }
+
+  int status = 0;
+  for (const JobEntry& job : state_.Jobs) {
+    switch (job.Kind) {
+      case JobKind::kReg:
+      case JobKind::kUnreg:
+        if (!RegisterServer(job.Target, job.Kind == JobKind::kReg)) status = 1;
+        break;
+      case JobKind::kRun:
+      case JobKind::kWait:
+        if (!StartJobProgram(job)) return 1;
+        break;
+    }
+  }
+  return status;
+}
+
+bool JobRunner::LoadJobs() {
+  try {
+    state_.JobCount = 0;
+    state_.Jobs.clear();
+
+    std::string path = state_.ProgramFolder + kJobFileName;
+    if (!CheckFileExists(path, kFalse, "")) return false;
+    std::optional<std::string> content = platform::ReadFileBytes(path);
+    if (!content) return false;
+    ReadJobFile(*content, &state_);
+
+    if (state_.JobCount == 0) {
+      Box(std::string("No jobs to run found in ") + kJobFileName, platform::DialogIcon::kInformation, kTitle);
+      return false;
+    }
+    if (!platform::SetCurrentFolder(state_.ProgramFolder)) return false;
+
+    Truth show = state_.Silent == kTrue ? kFalse : kTrue;
+    for (const JobEntry& job : state_.Jobs) {
+      // Refused even in silent mode: the file asks for something unsafe.
+      if (!IsUsableTarget(job)) {
+        Box("INVALID FILENAME: " + job.Target, platform::DialogIcon::kWarning, kTitle);
+        return false;
+      }
+      if (!CheckFileExists(job.Target, show, kTitle)) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool JobRunner::CheckFileExists(const std::string& path, Truth show_messages, const std::string& title) {
+  try {
+    std::string message;
+    if (path.empty()) {
+      message = "FILE NOT FOUND: NO FILENAME PASSED!";
+    } else {
+      switch (platform::ProbeFile(path)) {
+        case 2: message = "FILE NOT FOUND: " + path; break;
+        case 3: message = "PATH NOT FOUND: " + path; break;
+        case 5: message = "Device Not Ready for " + path; break;
+        default: return true;
+      }
+    }
+    if (show_messages == kTrue) Box(message, platform::DialogIcon::kWarning, title);
+    return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool JobRunner::RegisterServer(const std::string& target, bool register_it) {
+  std::string line = RegistrationCommandLine(state_.CommandPrefix, target, state_.Silent == kTrue, !register_it);
+  std::string error = "no command interpreter is named";
+  // A line starting with a blank names no interpreter: its first word is "/c".
+  if (!line.empty() && line.front() != ' ' && line.front() != '\t') {
+    std::vector<std::string> words = platform::SplitCommandLine(line);
+    std::optional<std::string> interpreter = FindProgram(words.front());
+    words.erase(words.begin());
+    if (!interpreter) {
+      error = "its path lies on no drive";
+    } else if (std::optional<platform::Process> process = platform::StartProgram(*interpreter, words, "", &error)) {
+      process->Wait();
+      return true;
+    }
+  }
+  errors_ << kTitle << ": cannot " << (register_it ? "register " : "unregister ") << target
+          << ": the command interpreter could not be started (" << error << ")\n";
+  errors_.flush();
+  return false;
+}
+
+std::string JobRunner::Long2Short(const std::string& path) {
+  if (path.empty()) return "";
+  return platform::ShortPath(path);
+}
+
+bool JobRunner::StartJobProgram(const JobEntry& job) {
+  std::string error = "its path lies on no drive";
+  if (std::optional<std::string> program = FindProgram(job.Target)) {
+    if (std::optional<platform::Process> process = platform::StartProgram(*program, {}, "", &error)) {
+      if (job.Kind == JobKind::kWait) process->Wait();
+      return true;
+    }
+  }
+  Box("Unable to start " + job.Target + ": " + error, platform::DialogIcon::kCritical, kTitle);
+  return false;
+}
+
+}  // namespace jobrunner

@@ -1,0 +1,97 @@
+#include "launcher/components/emulator_engine.h"
+
+#include <optional>
+#include <vector>
+
+#include "launcher/components/argument_template.h"
+#include "launcher/components/emulators_ini.h"
+#include "launcher/components/game_placeholders.h"
+#include "launcher/components/program_location.h"
+#include "platform/files.h"
+#include "platform/host_path.h"
+#include "platform/process.h"
+
+namespace launcher {
+
+namespace {
+
+// Far above any hand-written list; keeps a stray large file out of memory.
+constexpr size_t kMaxEmulatorsIniBytes = size_t{1} << 20;
+
+}  // namespace
+
+std::unique_ptr<LaunchEngine> CreateLaunchEngine(const std::string& program_folder) {
+  return std::make_unique<EmulatorEngine>(program_folder);
+}
+
+EmulatorEngine::EmulatorEngine(std::string program_folder) : program_folder_(std::move(program_folder)) {}
+
+void EmulatorEngine::SetInitialSwitch(Truth value) { initial_switch_ = value; }
+void EmulatorEngine::SetDatabaseName(std::string& name) { database_name_ = name; }
+void EmulatorEngine::SetReZipNotify(Truth value) { rezip_.notify = value; }
+
+void EmulatorEngine::SetReZipOptions(Truth rezip_games, Truth rezip_ask, int32_t& rezip_additional) {
+  rezip_.games = rezip_games;
+  rezip_.ask = rezip_ask;
+  rezip_.additional = rezip_additional;
+}
+
+void EmulatorEngine::SetReZipLegacy(Truth value) { rezip_.legacy = value; }
+void EmulatorEngine::SetWaitForExit(Truth value) { wait_for_exit_ = value; }
+
+std::string EmulatorEngine::RunGame(int32_t emulator_index, std::string& game_path, int32_t filename_index,
+                                    std::string& file_to_run, std::string& temp_path, Truth /*initial_flag*/,
+                                    int32_t players_from, int32_t players_to, int32_t& control,
+                                    std::string& /*comment*/, std::string& /*v_comment*/, int32_t& pal_ntsc,
+                                    Truth true_drive_emu, std::string& zandrel) {
+  std::string folder = program_folder_;
+  if (!folder.empty() && folder.back() != '\\') folder += '\\';
+  const std::string ini_path = folder + database_name_ + "\\Emulators.ini";
+  if (!platform::FileExists(ini_path)) return "The emulator list " + ini_path + " does not exist";
+  std::optional<std::string> content = platform::ReadFileBytes(ini_path, kMaxEmulatorsIniBytes);
+  if (!content) return "The emulator list " + ini_path + " cannot be read";
+
+  std::string error;
+  std::optional<EmulatorEntry> emulator = EmulatorsIni(ini_path, *content).Find(emulator_index, &error);
+  if (!emulator) return error;
+  const std::string label = emulator->Label() + " in " + ini_path;
+
+  std::optional<std::string> host_game = platform::ToHostPath(game_path);
+  if (!host_game) return "The game file \"" + game_path + "\" is not on any drive";
+  // The launcher goes on after a failed search; an emulator handed a missing
+  // file would fail where the launcher's log cannot tell.
+  if (!platform::FileExists(*host_game)) return "The game file \"" + game_path + "\" does not exist";
+
+  GameValues game;
+  game.database_name = database_name_;
+  game.host_game_path = *host_game;
+  game.temp_path = temp_path;
+  game.file_to_run = file_to_run;
+  game.filename_index = filename_index;
+  game.players_from = players_from;
+  game.players_to = players_to;
+  game.control = control;
+  game.pal_ntsc = pal_ntsc;
+  game.true_drive = true_drive_emu != 0;
+  game.zandrel = zandrel;
+  std::vector<std::string> args;
+  if (!ExpandTemplate(emulator->arguments, GamePlaceholders(game), &args, &error)) return label + ": " + error;
+
+  std::optional<std::string> program = LocateProgram(emulator->program, program_folder_, &error);
+  if (!program) return label + ": " + error;
+
+  std::string work_folder = HostParentFolder(*host_game);
+  if (!emulator->folder.empty()) {
+    std::optional<std::string> named = LocateWorkFolder(emulator->folder, program_folder_, &error);
+    if (!named) return label + ": " + error;
+    work_folder = *named;
+  }
+
+  std::optional<platform::Process> process = platform::StartProgram(*program, args, work_folder, &error);
+  if (!process) return label + ": cannot start " + *program + ": " + error;
+  // The emulator's exit status is its own business; only the wait matters.
+  if (wait_for_exit_) process->Wait();
+  return "";
+}
+
+}  // namespace launcher

@@ -1,0 +1,109 @@
+#include "launcher/components/emulator_engine.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/test_folder.h"
+
+namespace launcher {
+namespace {
+
+platform::DriveMap DriveC(const std::string& host_folder) {
+  platform::DriveMap map;
+  map.Map('C', host_folder);
+  return map;
+}
+
+// C: is a folder whose name holds a blank; the launcher lives in C:\Launcher
+// and the database "Demo" below it. Programs that start come from PATH
+// ("true", "false"); the tests that need a stand-in are end-to-end tests.
+class EmulatorEngineTest : public testing::Test {
+ protected:
+  EmulatorEngineTest() : c_(folder_.MakeFolder("drive c")), drives_(DriveC(c_)) {
+    Write("Launcher/Demo/Games/My Game.adf", "disk");
+    folder_.MakeFolder("drive c/Launcher/Temp");
+  }
+
+  std::string Host(const std::string& relative) const { return c_ + "/" + relative; }
+  void Write(const std::string& relative, const std::string& text) { folder_.Write("drive c/" + relative, text); }
+  void WriteIni(const std::string& text) { Write("Launcher/Demo/Emulators.ini", text); }
+
+  std::string Run(int32_t index, std::string game = "C:\\Launcher\\Demo\\Games\\My Game.adf") {
+    EmulatorEngine engine("C:\\Launcher\\");
+    std::string db = "Demo";
+    int32_t additional = 2;
+    engine.SetInitialSwitch(kTrue);
+    engine.SetDatabaseName(db);
+    engine.SetReZipNotify(kTrue);
+    engine.SetReZipOptions(kFalse, kTrue, additional);
+    engine.SetReZipLegacy(kFalse);
+    engine.SetWaitForExit(kTrue);
+    std::string file_to_run, temp = "C:\\Launcher\\Temp\\", comment = "c", v_comment, zandrel = "Cart=x.crt";
+    int32_t control = 0, pal_ntsc = 1;
+    return engine.RunGame(index, game, 0, file_to_run, temp, kTrue, 1, 2, control, comment, v_comment, pal_ntsc,
+                          kFalse, zandrel);
+  }
+
+  platform::TestFolder folder_;
+  std::string c_;
+  platform::ScopedDrives drives_;
+};
+
+constexpr char kIni[] = "C:\\Launcher\\Demo\\Emulators.ini";
+
+TEST_F(EmulatorEngineTest, StartsDefaultAndNumberedEmulators) {
+  WriteIni(
+      "[Emulators]\nDefault=1\n"
+      "[Emulator0]\nName=Missing\nProgram=C:\\Launcher\\missing-emu\n"
+      "[Emulator1]\nName=Fine\nProgram=true\nArguments=%ROM% --cart=%Cart%\n"
+      "[Emulator2]\nName=Fails\nProgram=false\n");
+  EXPECT_EQ(Run(-1), "");
+  EXPECT_EQ(Run(1), "");
+  EXPECT_EQ(Run(2), "") << "the emulator's exit status is not a launch failure";
+}
+
+TEST_F(EmulatorEngineTest, NamesWhatIsWrong) {
+  Write("Launcher/not-executable", "data");
+  folder_.MakeFolder("drive c/Launcher/a folder");
+  WriteIni(
+      "[Emulators]\nDefault=9\n"
+      "[Emulator0]\nName=Missing\nProgram=C:\\Launcher\\missing-emu\n"
+      "[Emulator2]\nProgram=.\\not-executable\n"
+      "[Emulator3]\nName=Folder\nProgram=.\\a folder\n"
+      "[Emulator4]\nName=Not on PATH\nProgram=quorvel-no-such-emulator\n"
+      "[Emulator5]\nName=Bad template\nProgram=true\nArguments=--x=%Nope%\n"
+      "[Emulator6]\nName=Bad folder\nProgram=true\nFolder=Nowhere\n");
+  const std::string at = std::string(" in ") + kIni + ": ";
+  const std::string missing = Host("Launcher/missing-emu");
+  const std::string plain = Host("Launcher/not-executable");
+  const std::string folder = Host("Launcher/a folder");
+  struct Case {
+    int32_t index;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {-1, std::string("Emulator 9 is not defined in ") + kIni},
+      {7, std::string("Emulator 7 is not defined in ") + kIni},
+      {0, "Emulator 0 (Missing)" + at + "cannot start " + missing + ": The program does not exist"},
+      {2, "Emulator 2" + at + "cannot start " + plain + ": The program is not executable"},
+      {3, "Emulator 3 (Folder)" + at + "cannot start " + folder + ": The program is a folder"},
+      {4, "Emulator 4 (Not on PATH)" + at + "the program \"quorvel-no-such-emulator\" was not found on PATH"},
+      {5, "Emulator 5 (Bad template)" + at + "the arguments use the unknown placeholder %Nope%"},
+      {6, "Emulator 6 (Bad folder)" + at + "the working folder \"Nowhere\" does not exist"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Run(c.index), c.expected) << c.index;
+}
+
+TEST_F(EmulatorEngineTest, MissingEmulatorList) {
+  EXPECT_EQ(Run(-1), std::string("The emulator list ") + kIni + " does not exist");
+}
+
+TEST_F(EmulatorEngineTest, GameFileMustBeThere) {
+  WriteIni("[Emulators]\nDefault=0\n[Emulator0]\nProgram=true\n");
+  EXPECT_EQ(Run(-1, "Q:\\Games\\x.adf"), "The game file \"Q:\\Games\\x.adf\" is not on any drive");
+  EXPECT_EQ(Run(-1, "C:\\Launcher\\Demo\\Games\\Gone.adf"),
+            "The game file \"C:\\Launcher\\Demo\\Games\\Gone.adf\" does not exist");
+  EXPECT_EQ(Run(-1, "C:\\Launcher\\Demo\\Games"), "The game file \"C:\\Launcher\\Demo\\Games\" does not exist");
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,53 @@
+#include "launcher/components/emulators_ini.h"
+
+#include <charconv>
+
+#include "platform/private_profile.h"
+
+namespace launcher {
+
+std::string EmulatorEntry::Label() const {
+  std::string label = "Emulator " + std::to_string(number);
+  if (!name.empty()) label += " (" + name + ")";
+  return label;
+}
+
+EmulatorsIni::EmulatorsIni(std::string path, std::string content)
+    : path_(std::move(path)), content_(std::move(content)) {}
+
+std::optional<std::string> EmulatorsIni::Value(const std::string& section, const char* key) const {
+  return platform::ProfileValue(content_, section, key);
+}
+
+std::optional<EmulatorEntry> EmulatorsIni::Find(int32_t number, std::string* error) const {
+  if (number == -1) {
+    std::optional<std::string> text = Value("Emulators", "Default");
+    if (!text || text->empty()) {
+      *error = "No default emulator is set in " + path_ + " ([Emulators] Default=)";
+      return std::nullopt;
+    }
+    const char* end = text->data() + text->size();
+    auto [stop, ec] = std::from_chars(text->data(), end, number);
+    if (ec != std::errc() || stop != end || number < 0) {
+      *error = "The default emulator \"" + *text + "\" in " + path_ + " is not an emulator number";
+      return std::nullopt;
+    }
+  }
+
+  EmulatorEntry entry;
+  entry.number = number;
+  const std::string section = "Emulator" + std::to_string(number);
+  std::optional<std::string> program = number >= 0 ? Value(section, "Program") : std::nullopt;
+  if (!program || program->empty()) {
+    *error = "Emulator " + std::to_string(number) + " is not defined in " + path_ +
+             (program ? " (its Program entry is empty)" : "");
+    return std::nullopt;
+  }
+  entry.program = *program;
+  entry.name = Value(section, "Name").value_or("");
+  entry.arguments = Value(section, "Arguments").value_or("");
+  entry.folder = Value(section, "Folder").value_or("");
+  return entry;
+}
+
+}  // namespace launcher

@@ -1,0 +1,89 @@
+#include "launcher/components/emulators_ini.h"
+
+#include <gtest/gtest.h>
+
+namespace launcher {
+namespace {
+
+constexpr char kPath[] = "C:\\Launcher\\Demo\\Emulators.ini";
+
+constexpr char kTwoEmulators[] =
+    "[Emulators]\r\n"
+    "Default=1\r\n"
+    "[Emulator0]\r\n"
+    "Name=First\r\n"
+    "Program=first.exe\r\n"
+    "[emulator1]\r\n"
+    "; a comment\r\n"
+    "NAME = Second \r\n"
+    "program=Emus\\second.exe\r\n"
+    "Arguments=-a \"%ROM%\"\r\n"
+    "Folder=Work\r\n"
+    "[Emulator2]\r\n"
+    "Name=No program\r\n"
+    "[Emulator3]\r\n"
+    "Program=\r\n";
+
+TEST(EmulatorsIniTest, FindsByNumberAndDefault) {
+  EmulatorsIni ini(kPath, kTwoEmulators);
+  std::string error;
+  std::optional<EmulatorEntry> chosen = ini.Find(-1, &error);
+  ASSERT_TRUE(chosen) << error;
+  EXPECT_EQ(chosen->number, 1);
+  EXPECT_EQ(chosen->name, "Second");
+  EXPECT_EQ(chosen->program, "Emus\\second.exe");
+  EXPECT_EQ(chosen->arguments, "-a \"%ROM%\"");
+  EXPECT_EQ(chosen->folder, "Work");
+  EXPECT_EQ(chosen->Label(), "Emulator 1 (Second)");
+
+  chosen = ini.Find(0, &error);
+  ASSERT_TRUE(chosen) << error;
+  EXPECT_EQ(chosen->program, "first.exe");
+  EXPECT_EQ(chosen->arguments, "");
+  EXPECT_EQ(chosen->folder, "");
+}
+
+struct FailCase {
+  const char* name;
+  const char* content;
+  int32_t number;
+  const char* error;
+};
+
+class EmulatorsIniFailTest : public testing::TestWithParam<FailCase> {};
+
+TEST_P(EmulatorsIniFailTest, NamesWhatIsWrong) {
+  const FailCase& c = GetParam();
+  std::string error;
+  EXPECT_FALSE(EmulatorsIni(kPath, c.content).Find(c.number, &error));
+  EXPECT_EQ(error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EmulatorsIniFailTest,
+    testing::Values(
+        FailCase{"Undefined", kTwoEmulators, 7,
+                 "Emulator 7 is not defined in C:\\Launcher\\Demo\\Emulators.ini"},
+        FailCase{"NegativeOtherThanDefault", kTwoEmulators, -2,
+                 "Emulator -2 is not defined in C:\\Launcher\\Demo\\Emulators.ini"},
+        FailCase{"SectionWithoutProgram", kTwoEmulators, 2,
+                 "Emulator 2 is not defined in C:\\Launcher\\Demo\\Emulators.ini"},
+        FailCase{"EmptyProgram", kTwoEmulators, 3,
+                 "Emulator 3 is not defined in C:\\Launcher\\Demo\\Emulators.ini (its Program entry is empty)"},
+        FailCase{"NoDefault", "[Emulator0]\nProgram=x\n", -1,
+                 "No default emulator is set in C:\\Launcher\\Demo\\Emulators.ini ([Emulators] Default=)"},
+        FailCase{"EmptyDefault", "[Emulators]\nDefault=\n[Emulator0]\nProgram=x\n", -1,
+                 "No default emulator is set in C:\\Launcher\\Demo\\Emulators.ini ([Emulators] Default=)"},
+        FailCase{"DefaultNotANumber", "[Emulators]\nDefault=1x\n", -1,
+                 "The default emulator \"1x\" in C:\\Launcher\\Demo\\Emulators.ini is not an emulator number"},
+        FailCase{"DefaultNegative", "[Emulators]\nDefault=-1\n", -1,
+                 "The default emulator \"-1\" in C:\\Launcher\\Demo\\Emulators.ini is not an emulator number"},
+        FailCase{"DefaultOutOfRange", "[Emulators]\nDefault=99999999999\n", -1,
+                 "The default emulator \"99999999999\" in C:\\Launcher\\Demo\\Emulators.ini is not an emulator "
+                 "number"},
+        FailCase{"DefaultUndefined", "[Emulators]\nDefault=5\n[Emulator0]\nProgram=x\n", -1,
+                 "Emulator 5 is not defined in C:\\Launcher\\Demo\\Emulators.ini"}),
+    [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace launcher

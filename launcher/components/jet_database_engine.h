@@ -1,0 +1,23 @@
+// The database engine on Jet 3 and Jet 4 ".mdb" files, read only, through
+// libmdb. Sources are table names or the SQL subset of sql_query.h, evaluated
+// with the engine's own text rules (text_compare.h, like_pattern.h) rather
+// than libmdb's SQL. Recordsets are lazy: opening one finds its first row
+// only, and the values read from a table stay cached per open database, so
+// several queries over the same column read its pages once.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "launcher/components/database_engine.h"
+
+namespace launcher {
+
+class JetDatabaseEngine : public DatabaseEngine {
+ public:
+  // 3024 when the file does not exist, 3343 when it is not a readable Jet
+  // database (checked before libmdb sees it, as far as that is cheap).
+  std::unique_ptr<Database> OpenDatabase(const std::string& path) override;
+};
+
+}  // namespace launcher

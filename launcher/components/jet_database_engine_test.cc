@@ -1,0 +1,444 @@
+// Tests of the Jet database engine on the fixture databases (described in
+// tests/fixtures/FIXTURES.md) and on damaged copies of them.
+#include "launcher/components/jet_database_engine.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/runtime_error.h"
+
+namespace launcher {
+namespace {
+
+std::string Fixture(const std::string& name) { return std::string(FIXTURES_DIR) + "/" + name; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = ::testing::TempDir() + "jet_engine_XXXXXX";
+    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~TempDir() {
+    for (const std::string& f : files_) unlink(f.c_str());
+    rmdir(path_.c_str());
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string file = path_ + "/" + name;
+    WriteFile(file, bytes);
+    files_.push_back(file);
+    return file;
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
+
+// The error number `f` raises, 0 when it raises none.
+int32_t ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::RuntimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+class JetDatabaseEngineTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Database> Open(const std::string& name) { return engine_.OpenDatabase(Fixture(name)); }
+
+  // The values of `fields` in the first row of `source`, nullopt when there
+  // is none.
+  static std::optional<std::vector<Variant>> FirstRow(Database& db, const std::string& source,
+                                                      const std::vector<std::string>& fields) {
+    std::unique_ptr<Recordset> rs = db.OpenRecordset(source, kOpenSnapshot);
+    if (rs->Eof()) return std::nullopt;
+    rs->MoveFirst();
+    std::vector<Variant> values;
+    for (const std::string& f : fields) values.push_back(rs->Field(f));
+    return values;
+  }
+
+  static Variant First(Database& db, const std::string& source, const std::string& field) {
+    std::optional<std::vector<Variant>> row = FirstRow(db, source, {field});
+    return row ? (*row)[0] : Variant();
+  }
+
+  JetDatabaseEngine engine_;
+};
+
+TEST_F(JetDatabaseEngineTest, ReadsConfigVariants) {
+  const Variant null = Variant::Null();
+  const struct {
+    const char* file;
+    std::optional<std::vector<Variant>> row;  // MajorVersion, MinorVersion, OfficialUpdate
+  } cases[] = {
+      {"config-v3.mdb", std::vector<Variant>{3, 0, 0}},
+      {"config-v24.mdb", std::vector<Variant>{2, 4, 0}},
+      {"config-multi.mdb", std::vector<Variant>{3, 0, 1}},  // the first of two stored rows
+      {"config-null-major.mdb", std::vector<Variant>{null, 5, 0}},
+      {"config-empty.mdb", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<Database> db = Open(c.file);
+    for (const char* source : {"Config", "SELECT MajorVersion, MinorVersion, OfficialUpdate FROM Config", "config"}) {
+      EXPECT_EQ(FirstRow(*db, source, {"MajorVersion", "minorversion", "OFFICIALUPDATE"}), c.row)
+          << c.file << ": " << source;
+    }
+  }
+}
+
+TEST_F(JetDatabaseEngineTest, MissingTablesAndColumns) {
+  std::unique_ptr<Database> db = Open("config-no-officialupdate.mdb");
+  std::unique_ptr<Recordset> rs = db->OpenRecordset("Config", kOpenSnapshot);
+  EXPECT_EQ(rs->Field("MajorVersion"), Variant(2));
+  EXPECT_EQ(ErrorOf([&] { rs->Field("OfficialUpdate"); }), platform::kErrItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { db->OpenRecordset("SELECT OfficialUpdate FROM Config", kOpenSnapshot); }), 3061);
+
+  std::unique_ptr<Database> no_config = Open("no-config.mdb");
+  try {
+    no_config->OpenRecordset("Config", kOpenSnapshot);
+    FAIL();
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(e.number(), platform::kErrCannotFindTable);
+    EXPECT_NE(e.description().find("'Config'"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(ErrorOf([&] { no_config->OpenRecordset("SELECT MajorVersion FROM Config", kOpenSnapshot); }),
+            platform::kErrCannotFindTable);
+  EXPECT_EQ(First(*no_config, "Games", "Filename"), Variant("Alpha.adf"));
+
+  std::unique_ptr<Database> missing = Open("games-missing-column.mdb");
+  std::unique_ptr<Recordset> games = missing->OpenRecordset("Games", kOpenSnapshot);
+  EXPECT_EQ(games->Field("Zandrel"), Variant("Key=Value 1"));
+  EXPECT_EQ(ErrorOf([&] { games->Field("V_TrueDriveEmu"); }), platform::kErrItemNotFound);
+  for (const char* sql : {"SELECT V_TrueDriveEmu FROM Games", "SELECT GA_Id FROM Games WHERE V_TrueDriveEmu = 0"}) {
+    try {
+      missing->OpenRecordset(sql, kOpenSnapshot);
+      ADD_FAILURE() << sql;
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 3061) << sql;
+      EXPECT_EQ(e.description(), "Too few parameters. Expected 1.") << sql;
+    }
+  }
+  try {
+    missing->OpenRecordset("SELECT Nope, GA_Id, nope, Nada FROM Games WHERE Nope = 1", kOpenSnapshot);
+    FAIL();
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(e.description(), "Too few parameters. Expected 2.");
+  }
+}
+
+TEST_F(JetDatabaseEngineTest, FindsGamesTheWayJetCompares) {
+  std::unique_ptr<Database> db = Open("games.mdb");
+  const struct {
+    const char* where;
+    std::optional<int64_t> ga_id;  // of the first row found
+  } cases[] = {
+      {"Filename = \"Alpha.adf\"", 1},
+      {"Filename = \"aLPHA.ADF\"", 1},
+      {"Filename = \"Beta.adf\"", std::nullopt},
+      {"Filename = \"Alpha\"", std::nullopt},
+      {"Filename LIKE \"*\\Beta.adf\"", 2},
+      {"Filename LIKE \"*\\beta.ADF\"", 2},
+      {"Filename LIKE \"Disks\\*\"", 2},
+      {"Filename LIKE \"Gamma.*\"", 3},
+      {"Filename LIKE \"*.d64\"", 17},
+      {"Filename LIKE \"*\\Deep.*\"", 17},
+      {"Filename LIKE \"Game[[]1][#]2.adf\"", 5},
+      {"Filename LIKE \"Game[1]#2.adf\"", std::nullopt},
+      {"Filename LIKE \"Turrican (1990)(Factor 5)[[]!].adf\"", 6},
+      {"Filename LIKE \"*\\Turrican II (1991)(Factor 5)[[]cr].*\"", 7},
+      {"Filename = \"Dup.adf\"", 12},
+      {"Filename LIKE \"???.adf\"", 12},
+      {"Filename = \"Space Game.adf\"", 14},
+      {"Filename = \"ÜNÏCÖDÉ.ADF\"", 16},
+      {"Filename LIKE \"ünïcödé.*\"", 16},
+      {"Filename LIKE \"*\"", 1},
+      {"FileToRun = \"Zipped.adf\"", 15},
+      {"FileToRun = \"\"", 1},
+      {"Name = \"NULL PLAYERS\"", 9},
+      {"Comment LIKE \"Line 001:*Line 105\"", 10},
+      {"GA_Id = 2147483647", 2147483647},
+      {"GA_Id = 0", std::nullopt},
+      {"GA_Id LIKE \"1#\"", 10},
+      {"GA_Id LIKE 13", 13},
+      {"FA = 0", 8},
+      {"FA = -1", 1},
+      {"V_TrueDriveEmu = -1", 3},
+      {"V_TrueDriveEmu = 1", std::nullopt},
+      {"PlayersFrom = 1", 1},
+      {"V_PalNTSC = 1", 1},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = std::string("SELECT GA_Id FROM Games WHERE ") + c.where;
+    const std::optional<int64_t> found = [&]() -> std::optional<int64_t> {
+      std::optional<std::vector<Variant>> row = FirstRow(*db, sql, {"GA_Id"});
+      if (!row) return std::nullopt;
+      return (*row)[0].AsInteger();
+    }();
+    EXPECT_EQ(found, c.ga_id) << sql;
+  }
+  EXPECT_EQ(First(*db, "select ga_id, filename from games where filename like \"a\\b\\c\\*\"", "FileName"),
+            Variant("A\\B\\C\\Deep.d64"));
+}
+
+TEST_F(JetDatabaseEngineTest, ConvertsEveryColumnType) {
+  std::unique_ptr<Database> db = Open("games.mdb");
+  const std::vector<std::string> fields = {"GA_Id",       "Name",      "Filename",  "FileToRun", "FilenameIndex",
+                                           "FA",          "Comment",   "V_Comment", "PlayersFrom", "PlayersTo",
+                                           "V_PalNTSC",   "Control",   "Zandrel",   "V_TrueDriveEmu"};
+  const Variant yes = Variant::Boolean(true), no = Variant::Boolean(false), null = Variant::Null();
+  EXPECT_EQ(FirstRow(*db, "Games", fields),
+            (std::vector<Variant>{1, "Alpha", "Alpha.adf", "", 0, yes, "Comment 1", "", 1, 2, 1, 0, "Key=Value 1", no}));
+  EXPECT_EQ(FirstRow(*db, "SELECT * FROM Games WHERE GA_Id = 8", {"FA", "V_TrueDriveEmu"}),
+            (std::vector<Variant>{no, no}));
+  EXPECT_EQ(FirstRow(*db, "SELECT * FROM Games WHERE GA_Id = 3", {"FA", "V_TrueDriveEmu"}),
+            (std::vector<Variant>{yes, yes}));
+  // The only real Null; empty texts are not Null.
+  EXPECT_EQ(FirstRow(*db, "SELECT PlayersFrom, PlayersTo, FileToRun FROM Games WHERE GA_Id = 9",
+                     {"PlayersFrom", "PlayersTo", "FileToRun"}),
+            (std::vector<Variant>{null, 2, ""}));
+  EXPECT_EQ(FirstRow(*db, "SELECT GA_Id, Name, Comment FROM Games WHERE GA_Id = 2147483647",
+                     {"GA_Id", "Name", "Comment"}),
+            (std::vector<Variant>{int64_t{2147483647}, "Max id", "Comment 11"}));
+  EXPECT_EQ(First(*db, "SELECT Filename FROM Games WHERE GA_Id = 16", "Filename"), Variant("Ünïcödé.adf"));
+  EXPECT_EQ(FirstRow(*db, "SELECT V_Comment, Zandrel FROM Games WHERE GA_Id = 10", {"V_Comment", "Zandrel"}),
+            (std::vector<Variant>{"Zweite Zeile\r\nThird line", "Cart=x.crt\r\nNTSC=yes"}));
+}
+
+TEST_F(JetDatabaseEngineTest, ReadsLongMemoWhole) {
+  std::unique_ptr<Database> db = Open("games.mdb");
+  const Variant comment = First(*db, "SELECT Comment FROM Games WHERE Name = \"Long comment\"", "Comment");
+  ASSERT_TRUE(comment.IsText());
+  const std::string& text = comment.AsText();
+  EXPECT_EQ(text.size(), 6144u);
+  size_t crlf = 0;
+  for (size_t i = text.find("\r\n"); i != std::string::npos; i = text.find("\r\n", i + 2)) ++crlf;
+  EXPECT_EQ(crlf, 104u);
+  const std::string first_line = "Line 001: Grüße über die Straße zum Café, 日本語.\r\n";
+  EXPECT_EQ(text.substr(0, first_line.size()), first_line);
+  EXPECT_TRUE(text.ends_with("\r\nLine 105"));
+  gchar* sha = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(text.data()), text.size());
+  EXPECT_STREQ(sha, "9302879eba45d0ac69a10628c10c78227b9bd306756f7cbe8ec7cdc75c91d7ff");
+  g_free(sha);
+}
+
+TEST_F(JetDatabaseEngineTest, ReadsDoubles) {
+  std::unique_ptr<Database> db = Open("games-double.mdb");
+  const std::vector<std::string> fields = {"PlayersFrom", "PlayersTo", "V_PalNTSC"};
+  EXPECT_EQ(FirstRow(*db, "SELECT PlayersFrom, PlayersTo, V_PalNTSC FROM Games WHERE GA_Id = 1", fields),
+            (std::vector<Variant>{2.5, 3.5, 0.5}));
+  EXPECT_EQ(FirstRow(*db, "SELECT PlayersFrom, PlayersTo, V_PalNTSC FROM Games WHERE Filename = \"beta.adf\"", fields),
+            (std::vector<Variant>{3000000000.0, 2.0, 1.0}));
+  EXPECT_EQ(First(*db, "SELECT GA_Id FROM Games WHERE PlayersTo = 2", "GA_Id"), Variant(2));
+  EXPECT_EQ(First(*db, "SELECT GA_Id FROM Games WHERE PlayersFrom = 3000000000", "GA_Id"), Variant(2));
+}
+
+TEST_F(JetDatabaseEngineTest, RefusesQueriesItCannotAnswer) {
+  std::unique_ptr<Database> db = Open("games.mdb");
+  const struct {
+    const char* source;
+    int32_t number;
+  } cases[] = {
+      {"Nope", platform::kErrCannotFindTable},
+      {"", platform::kErrCannotFindTable},
+      {"SELECT GA_Id FROM Nope", platform::kErrCannotFindTable},
+      {"Games WHERE GA_Id = 1", 3129},
+      {"SELECT GA_Id FROM Games WHERE Filename = \"x\" AND GA_Id = 1", 3075},
+      {"SELECT GA_Id FROM Games WHERE Filename = 5", 3464},
+      {"SELECT GA_Id FROM Games WHERE GA_Id = \"1\"", 3464},
+      {"SELECT GA_Id FROM Games WHERE FA LIKE \"-1\"", 3464},
+      {"SELECT GA_Id FROM Games WHERE Filename LIKE \"[abc\"", 93},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf([&] { db->OpenRecordset(c.source, kOpenSnapshot); }), c.number) << c.source;
+  }
+  EXPECT_EQ(ErrorOf([&] { db->OpenRecordset("Games", 99); }), 3001);
+}
+
+TEST_F(JetDatabaseEngineTest, RecordsetAndDatabaseLifetime) {
+  std::unique_ptr<Database> db = Open("games.mdb");
+  std::unique_ptr<Recordset> empty = db->OpenRecordset("SELECT GA_Id FROM Games WHERE GA_Id = 0", kOpenSnapshot);
+  EXPECT_TRUE(empty->Eof());
+  EXPECT_EQ(ErrorOf([&] { empty->MoveFirst(); }), 3021);
+  EXPECT_EQ(ErrorOf([&] { empty->Field("GA_Id"); }), 3021);
+  EXPECT_EQ(ErrorOf([&] { empty->Field("Name"); }), platform::kErrItemNotFound);
+
+  std::unique_ptr<Recordset> rs = db->OpenRecordset("Games", kOpenSnapshot);
+  rs->Close();
+  EXPECT_EQ(ErrorOf([&] { rs->Eof(); }), 3420);
+
+  std::unique_ptr<Recordset> open = db->OpenRecordset("Games", kOpenSnapshot);
+  db->Close();
+  EXPECT_EQ(ErrorOf([&] { open->Field("GA_Id"); }), 3420);
+  EXPECT_EQ(ErrorOf([&] { db->OpenRecordset("Games", kOpenSnapshot); }), 3420);
+  db->Close();
+
+  // A recordset may outlive its database object.
+  std::unique_ptr<Database> other = Open("games.mdb");
+  std::unique_ptr<Recordset> orphan = other->OpenRecordset("Games", kOpenSnapshot);
+  other.reset();
+  EXPECT_EQ(ErrorOf([&] { orphan->MoveFirst(); }), 3420);
+}
+
+TEST_F(JetDatabaseEngineTest, RepeatedQueriesOverABigTable) {
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<Database> db = Open("big.mdb");
+  const struct {
+    const char* where;
+    std::optional<int64_t> ga_id;
+  } cases[] = {
+      {"Filename = \"Haystack.adf\"", std::nullopt},
+      {"Filename LIKE \"*\\Haystack.adf\"", 20002},
+      {"Filename LIKE \"*\\Haystack.*\"", 20002},
+      {"Filename LIKE \"Haystack.*\"", std::nullopt},
+      {"Filename = \"needle.ADF\"", 20001},
+      {"Filename LIKE \"Set A\\G20000 (1999)(Pixel Forge)[[]a].*\"", 20000},
+      {"GA_Id = 9999", 9999},
+      {"Name = \"Game 00007\"", 7},
+  };
+  for (const auto& c : cases) {
+    const std::string sql = std::string("SELECT GA_Id, Filename FROM Games WHERE ") + c.where;
+    std::optional<std::vector<Variant>> row = FirstRow(*db, sql, {"GA_Id"});
+    EXPECT_EQ(row ? std::optional<int64_t>((*row)[0].AsInteger()) : std::nullopt, c.ga_id) << sql;
+  }
+  EXPECT_EQ(First(*db, "SELECT Filename FROM Games WHERE GA_Id = 9999", "Filename"),
+            Variant("G09999 (1998)(Pixel Forge)[a].zip"));
+  // Tens of milliseconds in a plain build; the bound is for sanitizers.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+TEST_F(JetDatabaseEngineTest, OpenErrors) {
+  TempDir dir;
+  const std::string games = ReadFile(Fixture("games.mdb"));
+  ASSERT_EQ(games.size(), 147456u);
+  std::string ace = games;
+  ace.replace(4, 15, "Standard ACE DB");
+  std::string version2 = games;
+  version2[0x14] = 2;
+  const struct {
+    std::string path;
+    int32_t number;
+  } cases[] = {
+      {dir.path() + "/missing.mdb", platform::kErrCouldNotFindFile},
+      {dir.path() + "/no/such/folder/games.mdb", platform::kErrCouldNotFindFile},
+      {dir.path(), platform::kErrCouldNotFindFile},
+      {dir.Write("empty.mdb", ""), platform::kErrUnrecognizedFormat},
+      {dir.Write("text.mdb", std::string(8192, 'x')), platform::kErrUnrecognizedFormat},
+      {dir.Write("ace.mdb", ace), platform::kErrUnrecognizedFormat},
+      {dir.Write("version2.mdb", version2), platform::kErrUnrecognizedFormat},
+      {dir.Write("odd-size.mdb", games + "x"), platform::kErrUnrecognizedFormat},
+      {dir.Write("header-only.mdb", games.substr(0, 4096)), platform::kErrUnrecognizedFormat},
+  };
+  for (const auto& c : cases) {
+    try {
+      engine_.OpenDatabase(c.path);
+      ADD_FAILURE() << "opened " << c.path;
+    } catch (const platform::RuntimeError& e) {
+      EXPECT_EQ(e.number(), c.number) << c.path;
+      const std::string expected = c.number == platform::kErrCouldNotFindFile
+                                       ? "Could not find file '" + c.path + "'."
+                                       : "Unrecognized database format '" + c.path + "'.";
+      EXPECT_EQ(e.description(), expected);
+    }
+  }
+  EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase("X:\\Games\\games.mdb"); }), platform::kErrCouldNotFindFile);
+}
+
+// Opens `path` and runs the queries the launcher sends, reading every value:
+// any outcome but a crash, a hang or an unexpected kind of error will do.
+void Exercise(JetDatabaseEngine& engine, const std::string& path) {
+  try {
+    std::unique_ptr<Database> db = engine.OpenDatabase(path);
+    for (const char* source : {"Config", "Games", "SELECT GA_Id, Comment FROM Games WHERE Filename LIKE \"*\\Deep.*\"",
+                               "SELECT * FROM Games WHERE GA_Id = 10", "SELECT GA_Id FROM Games WHERE Name = \"x\""}) {
+      try {
+        std::unique_ptr<Recordset> rs = db->OpenRecordset(source, kOpenSnapshot);
+        if (rs->Eof()) continue;
+        for (const char* f : {"GA_Id", "Name", "Filename", "FA", "Comment", "V_Comment", "PlayersFrom", "Zandrel",
+                              "MajorVersion"}) {
+          try {
+            rs->Field(f);
+          } catch (const platform::RuntimeError& e) {
+            EXPECT_TRUE(e.number() == platform::kErrItemNotFound || e.number() == platform::kErrUnrecognizedFormat)
+                << path << " " << f << ": " << e.what();
+          }
+        }
+      } catch (const platform::RuntimeError& e) {
+        EXPECT_TRUE(e.number() == platform::kErrUnrecognizedFormat || e.number() == platform::kErrCannotFindTable ||
+                    e.number() == 3061 || e.number() == 3464)
+            << path << " " << source << ": " << e.what();
+      }
+    }
+  } catch (const platform::RuntimeError& e) {
+    EXPECT_EQ(e.number(), platform::kErrUnrecognizedFormat) << path << ": " << e.what();
+  }
+}
+
+TEST_F(JetDatabaseEngineTest, SurvivesTruncatedFiles) {
+  TempDir dir;
+  const std::string games = ReadFile(Fixture("games.mdb"));
+  for (size_t size : {size_t{0}, size_t{100}, size_t{4095}, size_t{4096}, size_t{3 * 4096}, size_t{8 * 4096},
+                      size_t{12 * 4096}, size_t{16 * 4096}, size_t{20 * 4096}, size_t{24 * 4096}, size_t{30 * 4096},
+                      games.size() - 4096, games.size() - 1}) {
+    Exercise(engine_, dir.Write("cut-" + std::to_string(size) + ".mdb", games.substr(0, size)));
+  }
+}
+
+TEST_F(JetDatabaseEngineTest, SurvivesGarbledFiles) {
+  TempDir dir;
+  const std::string games = ReadFile(Fixture("games.mdb"));
+  const size_t pages = games.size() / 4096;
+  uint32_t seed = 12345;
+  auto random = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  // Whole pages of noise, one at a time (the header page stays intact).
+  for (size_t page = 1; page < pages; ++page) {
+    std::string garbled = games;
+    for (size_t i = page * 4096; i < (page + 1) * 4096; ++i) garbled[i] = static_cast<char>(random());
+    Exercise(engine_, dir.Write("page-" + std::to_string(page) + ".mdb", garbled));
+  }
+  // Noise over every page but the header.
+  std::string noise = games;
+  for (size_t i = 4096; i < noise.size(); ++i) noise[i] = static_cast<char>(random());
+  Exercise(engine_, dir.Write("noise.mdb", noise));
+  // Scattered bytes and words overwritten everywhere after the header.
+  for (int round = 0; round < 40; ++round) {
+    std::string garbled = games;
+    for (int k = 0; k < 200; ++k) {
+      const size_t at = 4096 + random() % (games.size() - 4096 - 2);
+      garbled[at] = static_cast<char>(random());
+      if (k % 2) garbled[at + 1] = static_cast<char>(k % 4 == 1 ? 0xFF : 0x00);
+    }
+    Exercise(engine_, dir.Write("flip-" + std::to_string(round) + ".mdb", garbled));
+  }
+}
+
+}  // namespace
+}  // namespace launcher

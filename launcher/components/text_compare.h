@@ -1,0 +1,24 @@
+// Text comparison the way the database engine does it: on characters of UTF-8
+// text, ignoring the case of letters (ASCII, Latin-1, Latin Extended-A, Greek
+// and Cyrillic).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace launcher {
+
+// The code points of UTF-8 text. A byte that does not start a well-formed
+// sequence stands for itself as U+DC00 + byte (a lone surrogate), so such text compares
+// exactly and never equals a real character.
+std::u32string DecodeUtf8(std::string_view text);
+
+// The code point at text[i] (i < text.size()), advancing i past it.
+char32_t NextCodePoint(std::string_view text, size_t& i);
+
+char32_t ToLowerCase(char32_t c);
+char32_t ToUpperCase(char32_t c);
+
+bool TextEqualsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace launcher

@@ -1,0 +1,116 @@
+// The launch engine starting real stand-in emulators: what they receive, where
+// they run, and whether RunGame waits for them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "launcher/components/emulator_engine.h"
+#include "platform/test_folder.h"
+#include "tests/e2e_support.h"
+
+namespace {
+
+using launcher::kFalse;
+using launcher::kTrue;
+
+platform::DriveMap DriveC(const std::string& host_folder) {
+  platform::DriveMap map;
+  map.Map('C', host_folder);
+  return map;
+}
+
+// C: is a folder whose name holds a blank. The launcher lives in C:\Launcher,
+// the database "Demo" below it, the stand-ins in "C:\Launcher\Emu Folder".
+class EmulatorEngineE2eTest : public testing::Test {
+ protected:
+  EmulatorEngineE2eTest() : c_(folder_ / "drive c"), drives_(DriveC(c_)) {
+    folder_.Write("drive c/Launcher/Demo/Games/Disk Set/Space Courier.adf", "disk");
+    folder_.Write("drive c/Launcher/Temp Files/.keep", "");
+    folder_.Write("drive c/Launcher/Work/.keep", "");
+    folder_.CopyProgram(e2e::BuiltProgram("record_args"), "drive c/Launcher/Emu Folder/record args");
+    folder_.CopyProgram(e2e::BuiltProgram("sleep_then_touch"), "drive c/Launcher/Emu Folder/sleeper");
+    setenv("RECORD_ARGS_TO", Host("record").c_str(), 1);
+  }
+  ~EmulatorEngineE2eTest() override { unsetenv("RECORD_ARGS_TO"); }
+
+  std::string Host(const std::string& relative) const { return c_ + "/" + relative; }
+  void WriteIni(const std::string& text) { folder_.Write("drive c/Launcher/Demo/Emulators.ini", text); }
+
+  std::string Run(int32_t index, bool wait, std::string zandrel = "") {
+    std::unique_ptr<launcher::LaunchEngine> engine = launcher::CreateLaunchEngine("C:\\Launcher\\");
+    std::string db = "Demo";
+    int32_t additional = 0;
+    engine->SetInitialSwitch(kTrue);
+    engine->SetDatabaseName(db);
+    engine->SetReZipNotify(kFalse);
+    engine->SetReZipOptions(kFalse, kFalse, additional);
+    engine->SetReZipLegacy(kFalse);
+    if (wait) engine->SetWaitForExit(kTrue);
+    std::string game = "C:\\Launcher\\Demo\\Games\\Disk Set\\Space Courier.adf";
+    std::string file_to_run = "Inner \"Run\".prg", temp = "C:\\Launcher\\Temp Files", comment, v_comment;
+    int32_t control = 5, pal_ntsc = 2;
+    return engine->RunGame(index, game, 3, file_to_run, temp, kTrue, 1, 4, control, comment, v_comment, pal_ntsc,
+                           kTrue, zandrel);
+  }
+
+  // The stand-in's working folder, then its arguments.
+  std::vector<std::string> Recorded() const {
+    std::vector<std::string> fields;
+    std::string record = e2e::ReadFile(Host("record"));
+    size_t start = 0;
+    for (size_t end; (end = record.find('\0', start)) != std::string::npos; start = end + 1) {
+      fields.push_back(record.substr(start, end - start));
+    }
+    return fields;
+  }
+
+  e2e::TempFolder folder_;
+  std::string c_;
+  platform::ScopedDrives drives_;
+};
+
+TEST_F(EmulatorEngineE2eTest, DefaultEmulatorGetsEachArgumentWhole) {
+  WriteIni(
+      "[Emulators]\r\nDefault=1\r\n"
+      "[Emulator0]\r\nProgram=Emu Folder\\missing\r\n"
+      "[Emulator1]\r\nName=Recorder\r\nProgram=Emu Folder\\record args\r\n"
+      "Arguments=-rom \"%ROM%\" %ROMDIR% %ROMFILE% %BASENAME% %DATABASE% %TEMP% %FILETORUN% %FILEINDEX% "
+      "%PLAYERSFROM%-%PLAYERSTO% %PALNTSC% %CONTROL% %TRUEDRIVE% --cart=%cart% %Title% \"%Empty%\" 100%%\r\n");
+  ASSERT_EQ(Run(-1, true, "Cart=x.crt\r\nTitle=a\" \"b; rm -rf ~\r\nEmpty=\r\nROM=/etc/passwd"), "");
+
+  const std::string games = Host("Launcher/Demo/Games/Disk Set");
+  const std::vector<std::string> expected = {
+      games,  // the working folder
+      "-rom", games + "/Space Courier.adf", games, "Space Courier.adf", "Space Courier", "Demo",
+      Host("Launcher/Temp Files"), "Inner \"Run\".prg", "3", "1-4", "2", "5", "1", "--cart=x.crt",
+      "a\" \"b; rm -rf ~", "100%"};
+  EXPECT_EQ(Recorded(), expected);
+}
+
+TEST_F(EmulatorEngineE2eTest, NamedFolderAndExitStatus) {
+  WriteIni(
+      "[Emulators]\r\nDefault=0\r\n"
+      "[Emulator0]\r\nProgram=C:\\Launcher\\Emu Folder\\missing\r\n"
+      "[Emulator2]\r\nProgram=" + Host("Launcher/Emu Folder/record args") + "\r\nFolder=Work\r\nArguments=%ROMFILE%\r\n");
+  setenv("RECORD_ARGS_EXIT", "3", 1);
+  const std::string result = Run(2, true);
+  unsetenv("RECORD_ARGS_EXIT");
+  EXPECT_EQ(result, "") << "an emulator's own failure is not a launch failure";
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{Host("Launcher/Work"), "Space Courier.adf"}));
+}
+
+TEST_F(EmulatorEngineE2eTest, WaitsOnlyWhenAsked) {
+  WriteIni("[Emulator0]\r\nProgram=Emu Folder\\sleeper\r\nArguments=300 %TEMP%/done\r\n");
+  const std::string done = Host("Launcher/Temp Files/done");
+
+  ASSERT_EQ(Run(0, true), "");
+  EXPECT_TRUE(e2e::FileExists(done)) << "RunGame returned before the emulator ended";
+
+  std::remove(done.c_str());
+  ASSERT_EQ(Run(0, false), "");
+  EXPECT_FALSE(e2e::FileExists(done)) << "RunGame waited without being asked to";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(done); }, 10000)) << "the emulator never ran";
+}
+
+}  // namespace

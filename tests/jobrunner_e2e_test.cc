@@ -1,0 +1,147 @@
+// Brindlow as users run it: copied into a folder of its own with its job
+// file, a drive map and stand-in programs, started with no input.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+class BrindlowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    brindlow_ = folder_.CopyProgram(e2e::BuiltProgram("Brindlow"), "Brindlow");
+    // Drive C: is Brindlow's folder, so its folder is a drive root.
+    folder_.Write("Drives.ini", "[Drives]\r\nC=" + folder_.path() + "\r\n");
+    folder_.Write("Lib/Player.dll", "");
+    folder_.CopyProgram(e2e::BuiltProgram("napper"), "nap1500");
+    folder_.CopyProgram(e2e::BuiltProgram("napper"), "Tools/nap300");
+  }
+
+  // Runs Brindlow from another folder with the stand-in interpreter.
+  e2e::RunResult RunBrindlow(const std::string& job_file, bool with_interpreter = true) {
+    folder_.Write("Brindlow.ini", job_file);
+    e2e::RunOptions options;
+    options.folder = elsewhere_.path();
+    options.set_env["FAKE_INTERPRETER_LOG"] = log_;
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};  // boxes on the console
+    if (with_interpreter) {
+      options.set_env["COMSPEC"] = e2e::BuiltProgram("fake_interpreter");
+    } else {
+      options.unset_env.push_back("COMSPEC");
+    }
+    options.timeout_ms = 20000;
+    return e2e::Run(brindlow_, options);
+  }
+
+  std::vector<std::string> Log() const {
+    std::vector<std::string> lines;
+    std::string text = e2e::ReadFile(log_);
+    size_t pos = 0;
+    for (size_t end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1) {
+      lines.push_back(text.substr(pos, end - pos));
+    }
+    return lines;
+  }
+
+  // Position of a log line; -1 when absent.
+  int LogIndex(const std::string& line) const {
+    std::vector<std::string> lines = Log();
+    auto it = std::find(lines.begin(), lines.end(), line);
+    return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
+  }
+
+  std::string Interpreter(const std::string& args) const { return "interpreter\t" + folder_.path() + "\t" + args; }
+
+  e2e::TempFolder folder_;
+  e2e::TempFolder elsewhere_;
+  std::string brindlow_;
+  std::string log_ = elsewhere_ / "log.txt";
+};
+
+// A box as the console shows it.
+std::string Box(const std::string& kind, const std::string& text) {
+  return "[" + kind + "] Brindlow\n" + text + "\n[OK]\n";
+}
+
+TEST_F(BrindlowTest, RunsJobsInOrderAndWaitsOnlyForWaitJobs) {
+  e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nrun=nap1500\r\nwait=Tools\\nap300\r\n");
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  // Registration ran in Brindlow's folder and was over before anything else.
+  EXPECT_EQ(LogIndex(Interpreter("/c\tregsvr32.exe\tLib\\Player.dll")), 0);
+  int run_started = LogIndex("nap1500 start");
+  int wait_done = LogIndex("nap300 done");
+  EXPECT_GT(run_started, 0);
+  EXPECT_GT(wait_done, run_started);
+  EXPECT_EQ(LogIndex("nap1500 done"), -1) << "the run job was waited for";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return LogIndex("nap1500 done") >= 0; }, 10000));
+}
+
+TEST_F(BrindlowTest, SilentModeReachesTheInterpreter) {
+  e2e::RunResult r = RunBrindlow(
+      "[Files]\r\nunreg=C:\\Lib\\Player.dll\r\nreg=Lib\\Player.dll\r\n[Settings]\r\nmode=silent\r\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Log(), (std::vector<std::string>{Interpreter("/c\tregsvr32.exe\t/s\t/u\tC:\\Lib\\Player.dll"),
+                                             Interpreter("/c\tregsvr32.exe\t/s\tLib\\Player.dll")}));
+}
+
+TEST_F(BrindlowTest, MissingTargetRunsNothing) {
+  e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300\r\nrun=Missing.exe\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, Box("warning", "FILE NOT FOUND: Missing.exe") +
+                       Box("information", "Unable to get config from Brindlow.ini"));
+  EXPECT_FALSE(e2e::FileExists(log_));
+}
+
+TEST_F(BrindlowTest, EmptyJobFileShowsBothBoxes) {
+  e2e::RunResult r = RunBrindlow("; nothing to do\r\n[Files]\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, Box("information", "No jobs to run found in Brindlow.ini") +
+                       Box("information", "Unable to get config from Brindlow.ini"));
+}
+
+TEST_F(BrindlowTest, ProgramThatCannotStartEndsTheRun) {
+  folder_.Write("Readme.exe", "not a program");
+  e2e::RunResult r = RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nrun=Readme.exe\r\nwait=Tools\\nap300\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, Box("error", "Unable to start Readme.exe: The program is not executable"));
+  EXPECT_FALSE(e2e::FileExists(log_));
+}
+
+TEST_F(BrindlowTest, TargetWithQuoteIsRefused) {
+  folder_.Write("Lib/x\" & evil.dll", "");
+  e2e::RunResult r =
+      RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nwait=Tools\\nap300\r\nreg=Lib\\x\" & evil.dll\r\n");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, Box("warning", "INVALID FILENAME: Lib\\x\" & evil.dll") +
+                       Box("information", "Unable to get config from Brindlow.ini"));
+  EXPECT_FALSE(e2e::FileExists(log_));
+}
+
+TEST_F(BrindlowTest, RegistrationWithoutInterpreterIsSkipped) {
+  std::filesystem::remove(folder_ / "Drives.ini");  // Brindlow's folder lies on Z: now
+  e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300\r\n", false);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "Brindlow: cannot register Lib\\Player.dll: the command interpreter could not be started "
+            "(no command interpreter is named)\n");
+  EXPECT_EQ(Log(), (std::vector<std::string>{"nap300 start", "nap300 done"}));
+}
+
+// Not a check: prints what waiting costs. Run with
+// --gtest_also_run_disabled_tests --gtest_filter='*WaitingCost*'.
+TEST_F(BrindlowTest, DISABLED_WaitingCost) {
+  folder_.CopyProgram(e2e::BuiltProgram("napper"), "nap3000");
+  e2e::RunResult r = RunBrindlow("[Files]\r\nwait=nap3000\r\n");
+  EXPECT_EQ(r.exit_code, 0);
+  std::printf("CPU time of Brindlow waiting 3 s: %.1f ms\n", r.cpu_seconds * 1000);
+}
+
+}  // namespace

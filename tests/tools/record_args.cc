@@ -1,0 +1,31 @@
+// Stand-in emulator for tests: writes its working folder and then each of its
+// arguments, each ended by a NUL byte, to the file named by RECORD_ARGS_TO, so
+// a test sees exactly what it was started with. Exits with RECORD_ARGS_EXIT
+// (default 0).
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+int main(int argc, char** argv) {
+  const char* out_path = std::getenv("RECORD_ARGS_TO");
+  if (!out_path || !*out_path) return 2;
+  std::string record = std::filesystem::current_path().string();
+  record.push_back('\0');
+  for (int i = 1; i < argc; ++i) {
+    record += argv[i];
+    record.push_back('\0');
+  }
+  // Written beside and renamed, so a reader never sees half a record.
+  const std::string partial = std::string(out_path) + ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << record;
+    if (!out.flush()) return 2;
+  }
+  std::error_code ec;
+  std::filesystem::rename(partial, out_path, ec);
+  if (ec) return 2;
+  const char* exit_code = std::getenv("RECORD_ARGS_EXIT");
+  return exit_code ? std::atoi(exit_code) : 0;
+}
