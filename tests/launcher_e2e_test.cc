@@ -1,0 +1,164 @@
+// The built Quorvel, run in a throwaway program folder with a drive map, a
+// fixture database and a stand-in emulator that records what it was given.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return out;
+}
+
+std::vector<std::string> Split0(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  std::string part;
+  while (std::getline(in, part, '\0')) out.push_back(part);
+  return out;
+}
+
+class LauncherE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    quorvel_ = dir_.CopyProgram(e2e::BuiltProgram("Quorvel"), "c/Launcher/Quorvel");
+    dir_.CopyProgram(e2e::BuiltProgram("record_args"), "c/Launcher/record_args");
+    dir_.Write("c/Launcher/Drives.ini",
+               "[Drives]\r\nC=" + dir_ / "c" + ",fixed\r\nE=" + dir_ / "e" + ",removable\r\n");
+    dir_.Write("c/Launcher/Db/Db.mdb", e2e::ReadFile(std::string(FIXTURES_DIR) + "/games.mdb"));
+    dir_.Write("c/Launcher/Db/Paths.ini", "[Games]\r\n1=E:\\\r\n2=\\Games\r\n");
+    dir_.Write("c/Launcher/Db/Emulators.ini",
+               "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nName=Recorder\r\nProgram=.\\record_args\r\n"
+               "Arguments=\"%ROM%\" %Key%\r\n[Emulator1]\r\nName=Cartridges\r\nProgram=.\\record_args\r\n"
+               "Arguments=\"%ROM%\" %Cart%\r\n");
+    dir_.Write("e/.keep", "");
+    dir_.Write("c/Games/Disks/Beta.adf", "beta");
+    dir_.Write("c/Games/Memo.adf", "memo");
+  }
+
+  e2e::RunResult Quorvel(const std::vector<std::string>& args, const std::string& input = "") {
+    e2e::RunOptions options;
+    options.args = args;
+    options.set_env["RECORD_ARGS_TO"] = record_;
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    if (!input.empty()) options.input = input;
+    options.folder = dir_.path();
+    return e2e::Run(quorvel_, options);
+  }
+  std::vector<std::string> Log() { return Lines(e2e::ReadFile(dir_ / "c/Launcher/Quorvel.log")); }
+
+  e2e::TempFolder dir_;
+  std::string quorvel_;
+  std::string record_ = dir_ / "record";
+};
+
+TEST_F(LauncherE2eTest, LaunchesByFileNameWithAFolderPart) {
+  e2e::RunResult r = Quorvel({"db=Db", "fn=beta.ADF", "wait=1"}, "ignore\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 2u);
+  log.erase(log.begin() + 1);  // the start time
+  std::vector<std::string> want = {
+      "***** Vantorra Launcher v1.0 *****",
+      "--> App Path: [C:\\Launcher\\]",
+      "--> Command line: [db=Db fn=beta.ADF wait=1]",
+      "--> db param: [Db]",
+      "--> filename param: [beta.ADF]",
+      "--> emu param missing: using -1 (default)",
+      "--> wait param: [1]",
+      "--> Database name: [Db]",
+      "--> Database file: [C:\\Launcher\\Db\\Db.mdb]",
+      "--> Paths file: [C:\\Launcher\\Db\\Paths.ini]",
+      "--> Settings file: [C:\\Launcher\\Db\\Settings.ini]",
+      "--> ReZipGames: [False]",
+      "--> ReZipAsk: [True]",
+      "--> ReZipNotify: [True]",
+      "--> ReZipLegacy: [False]",
+      "--> ReZipAdditional: [Ask]",
+      "--> RequestGameDeviceInsert: [True]",
+      "--> Opened Database",
+      "--> Database version validated [2.5]",
+      "--> Tembrel path found: [C:\\Tembrel]",
+      "--> Game path found: [E:\\]",
+      "--> Game path found: [C:\\Games]",
+      "--> SQL [SELECT GA_Id FROM Games WHERE Filename = \"beta.ADF\"] returned no rows",
+      "--> Game ID determined [2] from Game Filename [beta.ADF]",
+      "--> SQL used to determine Game ID [SELECT GA_Id FROM Games WHERE Filename LIKE \"*\\beta.ADF\"]",
+      "--> SQL used to read game information [SELECT GA_Id, Comment, Control, Filename, FileToRun, FilenameIndex, "
+      "FA, V_Comment, PlayersTo, PlayersFrom, V_PalNTSC, Zandrel, V_TrueDriveEmu FROM Games WHERE GA_Id = 2]",
+      "--> Game information loaded for game ID [2]",
+      "--> Attempting to launch found game file [C:\\Games\\Disks\\Beta.adf] in emulator [-1]",
+      "--> Game Launched by ZANDREL - no errors reported",
+      "Bye!",
+  };
+  EXPECT_EQ(log, want);
+}
+
+TEST_F(LauncherE2eTest, LaunchesByIdWithZandrelKeys) {
+  // Present on the removable drive: no prompt.
+  dir_.Write("e/Memo.adf", "memo on e");
+  e2e::RunResult r = Quorvel({"db=Db", "id=10", "emu=1", "wait=1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> rec = Split0(e2e::ReadFile(record_));
+  ASSERT_EQ(rec.size(), 3u);
+  EXPECT_EQ(rec[1], dir_ / "e/Memo.adf");
+  EXPECT_EQ(rec[2], "x.crt");
+  EXPECT_EQ(Log()[Log().size() - 3], "--> Attempting to launch found game file [E:\\Memo.adf] in emulator [1]");
+}
+
+TEST_F(LauncherE2eTest, MediaPromptAnsweredFromStandardInput) {
+  struct Case {
+    std::string input;
+    std::string last_line;
+    int exit_code;
+    int prompts;
+  } cases[] = {
+      {"r\ni\n", "--> Game Launched by ZANDREL - no errors reported", 0, 2},
+      {"abort\n", "--> Launching game  [Disks\\Beta.adf] was aborted by user", 1, 1},
+      {"", "--> Launching game  [Disks\\Beta.adf] was aborted by user", 1, 1},  // no answer: the default
+  };
+  for (const Case& c : cases) {
+    e2e::RunResult r = Quorvel({"db=Db", "id=2", "wait=1"}, c.input.empty() ? "\x04" : c.input);
+    std::vector<std::string> log = Log();
+    EXPECT_EQ(log[log.size() - 2], c.last_line) << c.input;
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    size_t prompts = 0;
+    for (size_t p = r.err.find("'E:\\Disks\\Beta.adf'"); p != std::string::npos;
+         p = r.err.find("'E:\\Disks\\Beta.adf'", p + 1)) {
+      ++prompts;
+    }
+    EXPECT_EQ(prompts, static_cast<size_t>(c.prompts)) << r.err;
+  }
+}
+
+TEST_F(LauncherE2eTest, NoArgumentsShowsUsageOnTheConsole) {
+  e2e::RunResult r = Quorvel({});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("Vantorra Launcher v1.0"), std::string::npos);
+  EXPECT_NE(r.err.find("before quitting."), std::string::npos);
+  std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[3], "--> Empty command line - usage shown in MsgBox");
+  EXPECT_EQ(log[4], "Bye!");
+}
+
+TEST_F(LauncherE2eTest, EngineErrorsAreLogged) {
+  dir_.Write("c/Launcher/Db/Emulators.ini", "[Emulators]\r\nDefault=0\r\n");
+  e2e::RunResult r = Quorvel({"db=Db", "id=2", "emu=4"}, "i\n");
+  EXPECT_EQ(r.exit_code, 1);
+  std::vector<std::string> log = Log();
+  EXPECT_TRUE(log[log.size() - 2].starts_with("--> ZANDREL failed running game [C:\\Games\\Disks\\Beta.adf]: "))
+      << log[log.size() - 2];
+}
+
+}  // namespace
