@@ -38,6 +38,27 @@ std::string QuotedIfBlank(const std::string& path) {
   return "\"" + path + "\"";
 }
 
+// Starts the first word of `command_line` with the others as its arguments,
+// without a shell, and waits for it to end.
+bool RunCommandLine(const std::string& command_line, std::string* error) {
+  // A line starting with a blank names no program: its first word is "/c".
+  if (command_line.empty() || command_line.front() == ' ' || command_line.front() == '\t') {
+    *error = "no command interpreter is named";
+    return false;
+  }
+  std::vector<std::string> words = platform::SplitCommandLine(command_line);
+  std::optional<std::string> program = FindProgram(words.front());
+  if (!program) {
+    *error = "its path lies on no drive";
+    return false;
+  }
+  words.erase(words.begin());
+  std::optional<platform::Process> process = platform::StartProgram(*program, words, "", error);
+  if (!process) return false;
+  process->Wait();
+  return true;
+}
+
 }  // namespace
 
 void JobRunner::Box(const std::string& text, platform::DialogIcon icon, const std::string& title) {
@@ -130,19 +151,8 @@ bool JobRunner::CheckFileExists(const std::string& path, Truth show_messages, co
 
 bool JobRunner::RegisterServer(const std::string& target, bool register_it) {
   std::string line = RegistrationCommandLine(state_.CommandPrefix, target, state_.Silent == kTrue, !register_it);
-  std::string error = "no command interpreter is named";
-  // A line starting with a blank names no interpreter: its first word is "/c".
-  if (!line.empty() && line.front() != ' ' && line.front() != '\t') {
-    std::vector<std::string> words = platform::SplitCommandLine(line);
-    std::optional<std::string> interpreter = FindProgram(words.front());
-    words.erase(words.begin());
-    if (!interpreter) {
-      error = "its path lies on no drive";
-    } else if (std::optional<platform::Process> process = platform::StartProgram(*interpreter, words, "", &error)) {
-      process->Wait();
-      return true;
-    }
-  }
+  std::string error;
+  if (RunCommandLine(line, &error)) return true;
   errors_ << kTitle << ": cannot " << (register_it ? "register " : "unregister ") << target
           << ": the command interpreter could not be started (" << error << ")\n";
   errors_.flush();

@@ -126,7 +126,8 @@ TEST_F(JobRunnerTest, LoadJobs) {
       {"outside Files", "reg=Lib\\Player.dll\r\n[Other]\r\nrun=App.exe\r\n[ Files ]\r\nrun=App.exe\r\n", false,
        {kNoJobs},
        0},
-      {"all present", "[Files]\r\nreg=Lib\\Player.dll\r\nrun=App.exe\r\nwait=C:\\App.exe\r\nunreg=Lib\\Player.dll\r\n",
+      {"all present",
+       "[Files]\r\nreg=Lib\\Player.dll\r\nrun=App.exe\r\nwait=C:\\App.exe\r\nunreg=Lib\\Player.dll\r\n",
        true,
        {},
        4},
@@ -141,7 +142,8 @@ TEST_F(JobRunnerTest, LoadJobs) {
       {"silent after Files", "[Files]\r\nreg=One.dll\r\n[Settings]\r\nmode=silent\r\n", false, {}, 1},
       {"tab kept", "[Files]\r\nrun=\tApp.exe\r\n", false, {Warning("FILE NOT FOUND: \tApp.exe")}, 1},
       // A target that cannot be quoted is refused even when silent, in job order.
-      {"quote in target", "[Settings]\r\nmode=silent\r\n[Files]\r\nrun=App.exe\r\nreg=Lib\\a\"b.dll\r\nreg=One.dll\r\n",
+      {"quote in target",
+       "[Settings]\r\nmode=silent\r\n[Files]\r\nrun=App.exe\r\nreg=Lib\\a\"b.dll\r\nreg=One.dll\r\n",
        false,
        {Warning("INVALID FILENAME: Lib\\a\"b.dll")},
        3},
@@ -230,7 +232,8 @@ TEST_F(JobRunnerTest, FormLoadAfterEmptyJobFileShowsBothBoxes) {
 TEST_F(JobRunnerTest, FormLoadRunsJobs) {
   EnvOverride comspec("COMSPEC", "/bin/true");
   drive_.Write("Lib/Player.dll", "");
-  drive_.Write("Brindlow.ini", "[Files]\r\nreg=Lib\\Player.dll\r\nrun=/bin/true\r\nwait=true\r\nunreg=Lib\\Player.dll\r\n");
+  drive_.Write("Brindlow.ini",
+               "[Files]\r\nreg=Lib\\Player.dll\r\nrun=/bin/true\r\nwait=true\r\nunreg=Lib\\Player.dll\r\n");
   EXPECT_EQ(runner_.FormLoad("C:\\"), 0);
   EXPECT_TRUE(dialog_.shown().empty());
   EXPECT_EQ(errors_.str(), "");
@@ -243,11 +246,10 @@ TEST_F(JobRunnerTest, RegistrationWithoutInterpreterIsSkippedAndReported) {
   EXPECT_EQ(runner_.FormLoad("C:\\"), 1);
   EXPECT_TRUE(dialog_.shown().empty());
   std::string errors = errors_.str();
-  EXPECT_NE(errors.find("register Lib\\Player.dll: the command interpreter could not be started"), std::string::npos)
-      << errors;
-  EXPECT_NE(errors.find("unregister Lib\\Player.dll: the command interpreter could not be started"),
-            std::string::npos)
-      << errors;
+  for (const char* verb : {"register", "unregister"}) {
+    std::string line = "Brindlow: cannot "s + verb + " Lib\\Player.dll: the command interpreter could not be";
+    EXPECT_NE(errors.find(line), std::string::npos) << errors;
+  }
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2);
 }
 

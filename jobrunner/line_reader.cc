@@ -12,7 +12,7 @@ bool LineReader::Next(std::string_view* line) {
   }
   *line = text_.substr(pos_, end - pos_);
   pos_ = end + 1;
-  if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
   return true;
 }
 

@@ -50,7 +50,8 @@ TEST(RegistrationCommandTest, TargetsThatFitInQuotes) {
     EXPECT_EQ(FitsInQuotes(c.target), c.fits) << c.target;
     // What fits reaches the registration program as its last word, unchanged;
     // what does not would not.
-    std::vector<std::string> words = platform::SplitCommandLine(RegistrationCommandLine(kPrefix, c.target, false, false));
+    std::string line = RegistrationCommandLine(kPrefix, c.target, false, false);
+    std::vector<std::string> words = platform::SplitCommandLine(line);
     EXPECT_EQ(words.back() == c.target, c.fits) << c.target;
   }
 }

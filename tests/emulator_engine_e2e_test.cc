@@ -92,7 +92,8 @@ TEST_F(EmulatorEngineE2eTest, NamedFolderAndExitStatus) {
   WriteIni(
       "[Emulators]\r\nDefault=0\r\n"
       "[Emulator0]\r\nProgram=C:\\Launcher\\Emu Folder\\missing\r\n"
-      "[Emulator2]\r\nProgram=" + Host("Launcher/Emu Folder/record args") + "\r\nFolder=Work\r\nArguments=%ROMFILE%\r\n");
+      "[Emulator2]\r\nProgram=" + Host("Launcher/Emu Folder/record args") +
+      "\r\nFolder=Work\r\nArguments=%ROMFILE%\r\n");
   setenv("RECORD_ARGS_EXIT", "3", 1);
   const std::string result = Run(2, true);
   unsetenv("RECORD_ARGS_EXIT");
@@ -101,7 +102,7 @@ TEST_F(EmulatorEngineE2eTest, NamedFolderAndExitStatus) {
 }
 
 TEST_F(EmulatorEngineE2eTest, WaitsOnlyWhenAsked) {
-  WriteIni("[Emulator0]\r\nProgram=Emu Folder\\sleeper\r\nArguments=300 %TEMP%/done\r\n");
+  WriteIni("[Emulator0]\r\nProgram=Emu Folder\\sleeper\r\nArguments=400 %TEMP%/done\r\n");
   const std::string done = Host("Launcher/Temp Files/done");
 
   ASSERT_EQ(Run(0, true), "");

@@ -109,7 +109,8 @@ TEST_F(BrindlowTest, EmptyJobFileShowsBothBoxes) {
 
 TEST_F(BrindlowTest, ProgramThatCannotStartEndsTheRun) {
   folder_.Write("Readme.exe", "not a program");
-  e2e::RunResult r = RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nrun=Readme.exe\r\nwait=Tools\\nap300\r\n");
+  e2e::RunResult r =
+      RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nrun=Readme.exe\r\nwait=Tools\\nap300\r\n");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, Box("error", "Unable to start Readme.exe: The program is not executable"));
   EXPECT_FALSE(e2e::FileExists(log_));

@@ -31,11 +31,11 @@ std::vector<std::string> SplitArguments(const std::string& text) {
 }  // namespace
 
 void Placeholders::Set(const std::string& name, std::string value) {
-  entries_[Upper(name)] = Entry{std::move(value), "", true};
+  entries_[Upper(name)] = Entry{std::move(value), ""};
 }
 
 void Placeholders::SetUnavailable(const std::string& name, std::string reason) {
-  entries_[Upper(name)] = Entry{"", std::move(reason), true};
+  entries_[Upper(name)] = Entry{"", std::move(reason)};
 }
 
 void Placeholders::AddGameKeys(const std::string& text) {
@@ -49,7 +49,7 @@ void Placeholders::AddGameKeys(const std::string& text) {
     if (eq == std::string::npos) continue;
     std::string key = Trim(line.substr(0, eq));
     if (key.empty()) continue;
-    entries_.try_emplace(Upper(key), Entry{Trim(line.substr(eq + 1)), "", false});
+    entries_.try_emplace(Upper(key), Entry{Trim(line.substr(eq + 1)), ""});
   }
 }
 

@@ -30,7 +30,6 @@ class Placeholders {
   struct Entry {
     std::string value;
     std::string unavailable;  // why there is no value; "" when there is one
-    bool built_in = false;
   };
   std::map<std::string, Entry> entries_;  // by upper-case name
 };

@@ -58,8 +58,8 @@ std::string EmulatorEngine::RunGame(int32_t emulator_index, std::string& game_pa
 
   std::optional<std::string> host_game = platform::ToHostPath(game_path);
   if (!host_game) return "The game file \"" + game_path + "\" is not on any drive";
-  // The launcher goes on after a failed search; an emulator handed a missing
-  // file would fail where the launcher's log cannot tell.
+  // Else the emulator would fail on its own and the run log would still call
+  // the launch a success.
   if (!platform::FileExists(*host_game)) return "The game file \"" + game_path + "\" does not exist";
 
   GameValues game;

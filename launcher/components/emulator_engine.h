@@ -31,11 +31,10 @@ class EmulatorEngine : public LaunchEngine {
   void SetReZipOptions(Truth rezip_games, Truth rezip_ask, int32_t& rezip_additional) override;
   void SetReZipLegacy(Truth value) override;
   void SetWaitForExit(Truth value) override;
-  std::string RunGame(int32_t emulator_index, std::string& game_path, int32_t filename_index,
-                      std::string& file_to_run, std::string& temp_path, Truth initial_flag,
-                      int32_t players_from, int32_t players_to, int32_t& control, std::string& comment,
-                      std::string& v_comment, int32_t& pal_ntsc, Truth true_drive_emu,
-                      std::string& zandrel) override;
+  std::string RunGame(int32_t emulator_index, std::string& game_path, int32_t filename_index, std::string& file_to_run,
+                      std::string& temp_path, Truth initial_flag, int32_t players_from, int32_t players_to,
+                      int32_t& control, std::string& comment, std::string& v_comment, int32_t& pal_ntsc,
+                      Truth true_drive_emu, std::string& zandrel) override;
 
   const ReZipSettings& rezip() const { return rezip_; }
 

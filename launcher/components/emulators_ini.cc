@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include "platform/private_profile.h"
-
 namespace launcher {
 
 std::string EmulatorEntry::Label() const {
@@ -12,16 +10,11 @@ std::string EmulatorEntry::Label() const {
   return label;
 }
 
-EmulatorsIni::EmulatorsIni(std::string path, std::string content)
-    : path_(std::move(path)), content_(std::move(content)) {}
-
-std::optional<std::string> EmulatorsIni::Value(const std::string& section, const char* key) const {
-  return platform::ProfileValue(content_, section, key);
-}
+EmulatorsIni::EmulatorsIni(std::string path, const std::string& content) : path_(std::move(path)), profile_(content) {}
 
 std::optional<EmulatorEntry> EmulatorsIni::Find(int32_t number, std::string* error) const {
   if (number == -1) {
-    std::optional<std::string> text = Value("Emulators", "Default");
+    std::optional<std::string> text = profile_.Value("Emulators", "Default");
     if (!text || text->empty()) {
       *error = "No default emulator is set in " + path_ + " ([Emulators] Default=)";
       return std::nullopt;
@@ -37,16 +30,16 @@ std::optional<EmulatorEntry> EmulatorsIni::Find(int32_t number, std::string* err
   EmulatorEntry entry;
   entry.number = number;
   const std::string section = "Emulator" + std::to_string(number);
-  std::optional<std::string> program = number >= 0 ? Value(section, "Program") : std::nullopt;
+  std::optional<std::string> program = number >= 0 ? profile_.Value(section, "Program") : std::nullopt;
   if (!program || program->empty()) {
     *error = "Emulator " + std::to_string(number) + " is not defined in " + path_ +
              (program ? " (its Program entry is empty)" : "");
     return std::nullopt;
   }
   entry.program = *program;
-  entry.name = Value(section, "Name").value_or("");
-  entry.arguments = Value(section, "Arguments").value_or("");
-  entry.folder = Value(section, "Folder").value_or("");
+  entry.name = profile_.Value(section, "Name").value_or("");
+  entry.arguments = profile_.Value(section, "Arguments").value_or("");
+  entry.folder = profile_.Value(section, "Folder").value_or("");
   return entry;
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/private_profile.h"
+
 namespace launcher {
 
 struct EmulatorEntry {
@@ -24,17 +26,15 @@ struct EmulatorEntry {
 class EmulatorsIni {
  public:
   // `path` names the file in messages; `content` is its text.
-  EmulatorsIni(std::string path, std::string content);
+  EmulatorsIni(std::string path, const std::string& content);
 
   // The emulator `number` names, -1 for the default one; nullopt with the
   // reason in *error.
   std::optional<EmulatorEntry> Find(int32_t number, std::string* error) const;
 
  private:
-  std::optional<std::string> Value(const std::string& section, const char* key) const;
-
   std::string path_;
-  std::string content_;
+  platform::Profile profile_;
 };
 
 }  // namespace launcher

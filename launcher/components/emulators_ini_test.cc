@@ -43,6 +43,24 @@ TEST(EmulatorsIniTest, FindsByNumberAndDefault) {
   EXPECT_EQ(chosen->folder, "");
 }
 
+// The ini rule drops one pair of quotes around a whole value; a template that
+// starts and ends with a quoted argument needs one more pair to keep its own.
+TEST(EmulatorsIniTest, ArgumentQuotesUnderTheIniRule) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\"%ROM%\" -x", "\"%ROM%\" -x"},
+      {"-x \"%ROM%\"", "-x \"%ROM%\""},
+      {"\"\"%ROM%\" -x \"a b\"\"", "\"%ROM%\" -x \"a b\""},
+      {"'\"%ROM%\" -x \"a b\"'", "\"%ROM%\" -x \"a b\""},
+  };
+  for (const auto& [written, read] : cases) {
+    std::string error;
+    std::optional<EmulatorEntry> entry =
+        EmulatorsIni(kPath, std::string("[Emulator0]\nProgram=x\nArguments=") + written + "\n").Find(0, &error);
+    ASSERT_TRUE(entry) << error;
+    EXPECT_EQ(entry->arguments, read) << written;
+  }
+}
+
 struct FailCase {
   const char* name;
   const char* content;

@@ -119,8 +119,8 @@ std::string Utf16ToUtf8(const std::vector<char16_t>& units) {
 
 // Jet 4 keeps text as UTF-16LE, or "compressed" after an FF FE mark: one byte
 // per character (U+0001..U+00FF), a zero byte switching between one and two
-// bytes per character. Decoded here rather than through libmdb's iconv, whose
-// target follows the environment.
+// bytes per character. Decoded here rather than by libmdb, which cuts values
+// at its bind size and knows no surrogate pairs.
 std::string DecodeJet4Text(const unsigned char* p, size_t n) {
   std::vector<char16_t> units;
   units.reserve(n);
@@ -240,9 +240,9 @@ class JetTable {
   // map, or every page in turn when libmdb cannot read the map.
   bool NextDataPage() {
     for (;;) {
-      const gint32 found = def_->usage_map && def_->map_sz > 0
-                               ? mdb_map_find_next(mdb_, def_->usage_map, static_cast<unsigned>(def_->map_sz), scan_page_)
-                               : -1;
+      const unsigned map_size = static_cast<unsigned>(def_->map_sz);
+      const gint32 found =
+          def_->usage_map && map_size > 0 ? mdb_map_find_next(mdb_, def_->usage_map, map_size, scan_page_) : -1;
       if (found == 0) return false;
       uint32_t next;
       if (found < 0) {

@@ -5,10 +5,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -206,14 +204,31 @@ TEST_F(JetDatabaseEngineTest, FindsGamesTheWayJetCompares) {
             Variant("A\\B\\C\\Deep.d64"));
 }
 
+// Recordsets stop reading at their first row and later ones go on from there,
+// while other tables move libmdb's page buffer in between.
+TEST_F(JetDatabaseEngineTest, InterleavedQueriesShareOneFile) {
+  std::unique_ptr<Database> db = Open("games.mdb");
+  std::unique_ptr<Recordset> dup =
+      db->OpenRecordset("SELECT GA_Id FROM Games WHERE Filename = \"Dup.adf\"", kOpenSnapshot);
+  EXPECT_EQ(First(*db, "Config", "MinorVersion"), Variant(5));
+  EXPECT_EQ(First(*db, "SELECT GA_Id FROM Games WHERE Filename LIKE \"*.d64\"", "GA_Id"), Variant(17));
+  EXPECT_EQ(First(*db, "SELECT Name FROM Games WHERE GA_Id = 13", "Name"), Variant("Dup two"));
+  EXPECT_EQ(First(*db, "Config", "OfficialUpdate"), Variant(3));
+  EXPECT_EQ(First(*db, "SELECT Zandrel FROM Games WHERE Filename = \"Zipped.zip\"", "Zandrel"),
+            Variant("Key=Value 15"));
+  EXPECT_EQ(dup->Field("GA_Id"), Variant(12));
+  EXPECT_EQ(First(*db, "SELECT Comment FROM Games WHERE Filename = \"MaxId.adf\"", "Comment"), Variant("Comment 11"));
+}
+
 TEST_F(JetDatabaseEngineTest, ConvertsEveryColumnType) {
   std::unique_ptr<Database> db = Open("games.mdb");
-  const std::vector<std::string> fields = {"GA_Id",       "Name",      "Filename",  "FileToRun", "FilenameIndex",
-                                           "FA",          "Comment",   "V_Comment", "PlayersFrom", "PlayersTo",
-                                           "V_PalNTSC",   "Control",   "Zandrel",   "V_TrueDriveEmu"};
+  const std::vector<std::string> fields = {"GA_Id",     "Name",        "Filename",  "FileToRun", "FilenameIndex",
+                                           "FA",        "Comment",     "V_Comment", "PlayersFrom", "PlayersTo",
+                                           "V_PalNTSC", "Control",     "Zandrel",   "V_TrueDriveEmu"};
   const Variant yes = Variant::Boolean(true), no = Variant::Boolean(false), null = Variant::Null();
   EXPECT_EQ(FirstRow(*db, "Games", fields),
-            (std::vector<Variant>{1, "Alpha", "Alpha.adf", "", 0, yes, "Comment 1", "", 1, 2, 1, 0, "Key=Value 1", no}));
+            (std::vector<Variant>{1, "Alpha", "Alpha.adf", "", 0, yes, "Comment 1", "", 1, 2, 1, 0, "Key=Value 1",
+                                  no}));
   EXPECT_EQ(FirstRow(*db, "SELECT * FROM Games WHERE GA_Id = 8", {"FA", "V_TrueDriveEmu"}),
             (std::vector<Variant>{no, no}));
   EXPECT_EQ(FirstRow(*db, "SELECT * FROM Games WHERE GA_Id = 3", {"FA", "V_TrueDriveEmu"}),
@@ -242,7 +257,8 @@ TEST_F(JetDatabaseEngineTest, ReadsLongMemoWhole) {
   const std::string first_line = "Line 001: Grüße über die Straße zum Café, 日本語.\r\n";
   EXPECT_EQ(text.substr(0, first_line.size()), first_line);
   EXPECT_TRUE(text.ends_with("\r\nLine 105"));
-  gchar* sha = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(text.data()), text.size());
+  gchar* sha =
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(text.data()), text.size());
   EXPECT_STREQ(sha, "9302879eba45d0ac69a10628c10c78227b9bd306756f7cbe8ec7cdc75c91d7ff");
   g_free(sha);
 }

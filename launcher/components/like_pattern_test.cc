@@ -103,7 +103,8 @@ TEST(LikePatternTest, RefusesMalformedPatterns) {
 TEST(LikePatternTest, HostilePatternsFinishQuickly) {
   const std::string text(100000, 'a');
   const auto start = std::chrono::steady_clock::now();
-  for (const char* hostile : {"*a*a*a*a*a*a*a*a*a*a*a*a*b", "*?*?*?*?*?*?*?*?*?*?*?*?*b", "*[a]*[a]*[a]*[a]*[a]*[!a]"}) {
+  for (const char* hostile :
+       {"*a*a*a*a*a*a*a*a*a*a*a*a*b", "*?*?*?*?*?*?*?*?*?*?*?*?*b", "*[a]*[a]*[a]*[a]*[a]*[!a]"}) {
     std::optional<LikePattern> pattern = LikePattern::Compile(hostile);
     ASSERT_TRUE(pattern);
     EXPECT_FALSE(pattern->Matches(text)) << hostile;

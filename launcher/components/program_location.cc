@@ -13,8 +13,8 @@ bool IsAbsoluteWindowsPath(const std::string& path) {
   return !path.empty() && (path[0] == '\\' || path[0] == '/');
 }
 
-std::optional<std::string> ToHost(const std::string& path, const std::string& program_folder,
-                                  const char* what, std::string* error) {
+std::optional<std::string> ToHost(const std::string& path, const std::string& program_folder, const char* what,
+                                  std::string* error) {
   std::string win = path;
   if (!IsAbsoluteWindowsPath(path)) {
     win = program_folder;

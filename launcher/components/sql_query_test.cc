@@ -42,7 +42,8 @@ TEST(SqlQueryTest, ParsesTheSubset) {
        Where(games_id, "Filename", SqlOperator::kLike, Text("*\\Haystack.adf"))},
       {"SELECT GA_Id FROM Games WHERE Filename=\"\"", Where(games_id, "Filename", SqlOperator::kEquals, Text(""))},
       // No escapes: the next quote ends the text, whatever precedes it.
-      {"SELECT GA_Id FROM Games WHERE Filename = \"a\\\"", Where(games_id, "Filename", SqlOperator::kEquals, Text("a\\"))},
+      {"SELECT GA_Id FROM Games WHERE Filename = \"a\\\"",
+       Where(games_id, "Filename", SqlOperator::kEquals, Text("a\\"))},
       {"SELECT GA_Id FROM Games WHERE Name = \"it's; WHERE\"",
        Where(games_id, "Name", SqlOperator::kEquals, Text("it's; WHERE"))},
       {"SELECT GA_Id FROM Games WHERE GA_Id = 2147483647",

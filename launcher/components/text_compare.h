@@ -9,8 +9,8 @@
 namespace launcher {
 
 // The code points of UTF-8 text. A byte that does not start a well-formed
-// sequence stands for itself as U+DC00 + byte (a lone surrogate), so such text compares
-// exactly and never equals a real character.
+// sequence stands for itself as U+DC00 + byte (a lone surrogate), so such
+// text still compares exactly and never equals a real character.
 std::u32string DecodeUtf8(std::string_view text);
 
 // The code point at text[i] (i < text.size()), advancing i past it.
