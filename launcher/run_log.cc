@@ -8,27 +8,38 @@
 namespace launcher {
 
 void Launcher::OpenRunLog() {
+  std::string description;
+  int32_t number = 0;
+  int32_t last_error = 0;
   try {
     const std::string path = s_.ProgramFolder + "Quorvel.log";
     if (s_.Support->FileExists(path, 0, kProductTitle) == kTrue) s_.Support->DeleteFile(path);
     s_.LogFileNumber = 1;
     // Created anew, never opened through a link left in its place.
-    std::string reason;
-    log_ = platform::TextFileWriter::CreateNew(path, &reason);
-    if (!log_) throw platform::RuntimeError(platform::kErrPathNotFound, "Path/File access error (" + reason + ")");
+    int error_number = 0;
+    log_ = platform::TextFileWriter::CreateNew(path, &error_number);
+    if (!log_) throw platform::RuntimeError(error_number, platform::ErrorDescription(error_number));
     if (!log_->WriteLine(std::string("***** ") + kProductTitle + " v" + s_.VersionText + " *****") ||
         !log_->WriteLine("Started: " + platform::LocalTimeText())) {
-      throw platform::RuntimeError(platform::kErrPermissionDenied, "Permission denied");
+      throw platform::RuntimeError(platform::kErrPermissionDenied, platform::ErrorDescription(platform::kErrPermissionDenied));
     }
+    return;
   } catch (const platform::RuntimeError& e) {
-    log_.reset();
-    services_.dialog->Show({"Could not create Log File. " + e.description() + "  [" + std::to_string(e.number()) +
-                                ", " + std::to_string(e.last_error()) + "]",
-                            kProductTitle, platform::DialogIcon::kCritical, platform::DialogButtons::kOk,
-                            platform::DialogAnswer::kOk});
-    s_.Support.reset();
-    platform::EndProcess(1);
+    description = e.description();
+    number = e.number();
+    last_error = e.last_error();
+  } catch (const std::exception& e) {
+    description = e.what();
+    number = 51;
+    last_error = platform::LastError();
   }
+  log_.reset();
+  services_.dialog->Show({"Could not create Log File. " + description + "  [" + std::to_string(number) + ", " +
+                              std::to_string(last_error) + "]",
+                          kProductTitle, platform::DialogIcon::kCritical, platform::DialogButtons::kOk,
+                          platform::DialogAnswer::kOk});
+  s_.Support.reset();
+  platform::EndProcess(1);
 }
 
 void Launcher::WriteLog(const std::string& text, int32_t flag) {

@@ -1,9 +1,12 @@
+// Builds without a desktop toolkit: every box goes to the console.
+#if !HAVE_GTK
+
 #include "platform/desktop_dialog.h"
 
 namespace platform {
 
-// Desktop boxes come with their own implementation; until then every box
-// goes to the console.
 Dialog* OpenDesktopDialog() { return nullptr; }
 
 }  // namespace platform
+
+#endif  // !HAVE_GTK

@@ -5,7 +5,9 @@
 
 namespace platform {
 
-// nullptr when there is no display or the build has no desktop support.
+// nullptr when no display is named or the build has no desktop support. The
+// desktop toolkit starts with the first box; should it fail to reach the
+// display, that box and the later ones go to the console.
 Dialog* OpenDesktopDialog();
 
 }  // namespace platform

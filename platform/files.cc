@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/host_path.h"
+#include "platform/runtime_error.h"
 
 namespace platform {
 
@@ -113,15 +113,17 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit) 
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
-std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, std::string* error) {
+std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, int* error_number) {
   std::optional<std::string> host = ToHostPath(path);
   if (!host) {
-    *error = "Path not found";
+    *error_number = kErrPathNotFound;
     return nullptr;
   }
   int fd = open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    *error = std::strerror(errno);
+    *error_number = errno == EACCES || errno == EPERM || errno == EROFS ? kErrPermissionDenied
+                    : errno == ENOENT || errno == ENOTDIR             ? kErrPathNotFound
+                                                                      : kErrPathFileAccess;
     return nullptr;
   }
   return std::unique_ptr<TextFileWriter>(new TextFileWriter(fd));

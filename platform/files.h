@@ -28,8 +28,9 @@ class TextFileWriter {
  public:
   ~TextFileWriter();
   // Creates the file; it must not exist (a link in its place is never followed).
-  // nullptr on failure, with errno-style text in *error.
-  static std::unique_ptr<TextFileWriter> CreateNew(const std::string& path, std::string* error);
+  // nullptr on failure, with the reason as a runtime error number (70
+  // permission denied, 76 path not found, 75 any other access error).
+  static std::unique_ptr<TextFileWriter> CreateNew(const std::string& path, int* error_number);
   bool WriteLine(const std::string& text);
   bool Close();
 

@@ -14,6 +14,7 @@ enum ErrorNumber : int32_t {
   kErrTypeMismatch = 13,
   kErrFileNotFound = 53,
   kErrPermissionDenied = 70,
+  kErrPathFileAccess = 75,
   kErrPathNotFound = 76,
   kErrInvalidUseOfNull = 94,
   kErrCannotCreateObject = 429,
@@ -27,6 +28,9 @@ enum ErrorNumber : int32_t {
 // calls that stand in for Windows API calls set it.
 int32_t LastError();
 void SetLastError(int32_t code);
+
+// The description users know for each number above.
+std::string ErrorDescription(int32_t number);
 
 class RuntimeError : public std::runtime_error {
  public:

@@ -1,0 +1,235 @@
+// The desktop message box on GTK 3. The programs have no main loop: each box
+// runs one modally and lets the window go before it returns.
+#if HAVE_GTK
+
+#include <errno.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/console_dialog.h"
+#include "platform/desktop_dialog.h"
+#include "platform/desktop_dialog_layout.h"
+
+namespace platform {
+
+namespace {
+
+bool DisplayNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+const char* IconName(DialogIcon icon) {
+  switch (icon) {
+    case DialogIcon::kCritical: return "dialog-error";
+    case DialogIcon::kWarning: return "dialog-warning";
+    case DialogIcon::kInformation: return "dialog-information";
+    case DialogIcon::kNone: break;
+  }
+  return nullptr;
+}
+
+// The message drawn from one Pango layout, since only a layout of our own
+// takes tab stops.
+class MessageArea {
+ public:
+  MessageArea(std::string text, int max_width) : text_(std::move(text)), max_width_(max_width) {
+    widget_ = gtk_drawing_area_new();
+    g_signal_connect(widget_, "draw", G_CALLBACK(&MessageArea::OnDraw), this);
+    g_signal_connect(widget_, "style-updated", G_CALLBACK(&MessageArea::OnStyleUpdated), this);
+    AtkObject* accessible = gtk_widget_get_accessible(widget_);
+    atk_object_set_role(accessible, ATK_ROLE_LABEL);
+    atk_object_set_name(accessible, text_.c_str());
+  }
+  ~MessageArea() {
+    if (layout_) g_object_unref(layout_);
+  }
+  MessageArea(const MessageArea&) = delete;
+  MessageArea& operator=(const MessageArea&) = delete;
+
+  GtkWidget* widget() const { return widget_; }
+
+  // Again whenever the font may have changed.
+  void Relayout() {
+    if (layout_) g_object_unref(layout_);
+    layout_ = gtk_widget_create_pango_layout(widget_, nullptr);
+    pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
+    pango_layout_set_width(layout_, max_width_ * PANGO_SCALE);
+    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
+
+    std::vector<int> stops = TabStops(text_, [this](std::string_view run) { return Width(run); }, CharWidth());
+    if (!stops.empty()) {
+      PangoTabArray* tabs = pango_tab_array_new(static_cast<int>(stops.size()), TRUE);
+      for (size_t i = 0; i < stops.size(); ++i) pango_tab_array_set_tab(tabs, static_cast<int>(i), PANGO_TAB_LEFT, stops[i]);
+      pango_layout_set_tabs(layout_, tabs);
+      pango_tab_array_free(tabs);
+    }
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout_, &width, &height);
+    gtk_widget_set_size_request(widget_, width, height);
+  }
+
+ private:
+  int Width(std::string_view run) const {
+    PangoLayout* layout = gtk_widget_create_pango_layout(widget_, nullptr);
+    pango_layout_set_text(layout, run.data(), static_cast<int>(run.size()));
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    return width;
+  }
+
+  int CharWidth() const {
+    PangoContext* context = gtk_widget_get_pango_context(widget_);
+    PangoFontMetrics* metrics =
+        pango_context_get_metrics(context, pango_context_get_font_description(context), nullptr);
+    int width = PANGO_PIXELS(pango_font_metrics_get_approximate_char_width(metrics));
+    pango_font_metrics_unref(metrics);
+    return width;
+  }
+
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, MessageArea* self) {
+    if (self->layout_) gtk_render_layout(gtk_widget_get_style_context(widget), cr, 0, 0, self->layout_);
+    return FALSE;
+  }
+
+  static void OnStyleUpdated(GtkWidget*, MessageArea* self) { self->Relayout(); }
+
+  std::string text_;
+  int max_width_;
+  GtkWidget* widget_ = nullptr;
+  PangoLayout* layout_ = nullptr;
+};
+
+GdkRectangle WorkArea() {
+  GdkRectangle area{0, 0, 1024, 768};
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return area;
+}
+
+struct KeyContext {
+  GtkDialog* dialog;
+  DialogButtons buttons;
+};
+
+// A plain letter answers like the button it names; with Alt it is GTK's
+// mnemonic, so modified keys pass on.
+gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, KeyContext* context) {
+  const guint modifiers = GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK;
+  if (event->state & modifiers) return FALSE;
+  std::optional<DialogAnswer> answer = AnswerForKey(context->buttons, gdk_keyval_to_unicode(event->keyval));
+  if (!answer) return FALSE;
+  gtk_dialog_response(context->dialog, static_cast<int>(*answer));
+  return TRUE;
+}
+
+// GTK starts with the first box: most runs show none and should not pay for
+// it. Where it cannot start, boxes go to the console.
+class DesktopDialog : public Dialog {
+ public:
+  DialogAnswer Show(const MessageBox& box) override {
+    if (!Started()) return console_.Show(box);
+    // GTK belongs to the thread that started it.
+    if (std::this_thread::get_id() != thread_) return console_.Show(box);
+
+    const GdkRectangle work = WorkArea();
+    GtkWidget* window = gtk_dialog_new();
+    GtkDialog* dialog = GTK_DIALOG(window);
+    gtk_window_set_title(GTK_WINDOW(window), DisplayTitle(box.title).c_str());
+    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    gtk_container_set_border_width(GTK_CONTAINER(window), 6);
+
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
+    gtk_container_set_border_width(GTK_CONTAINER(row), 6);
+    if (const char* icon = IconName(box.icon)) {
+      GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+      gtk_widget_set_valign(image, GTK_ALIGN_START);
+      gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+    }
+    // Text too long for the screen wraps and scrolls, so the buttons stay reachable.
+    MessageArea message(DisplayText(box.text), std::max(240, work.width * 5 / 8));
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scroller), std::max(120, work.height * 2 / 3));
+    gtk_container_add(GTK_CONTAINER(scroller), message.widget());
+    gtk_box_pack_start(GTK_BOX(row), scroller, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(dialog)), row, TRUE, TRUE, 0);
+    message.Relayout();
+
+    const DialogAnswer default_answer = DefaultAnswerOf(box);
+    GtkWidget* default_button = nullptr;
+    for (const DialogButton& b : ButtonsOf(box.buttons)) {
+      GtkWidget* button = gtk_dialog_add_button(dialog, b.label, static_cast<int>(b.answer));
+      if (b.answer == default_answer) default_button = button;
+    }
+    gtk_dialog_set_default_response(dialog, static_cast<int>(default_answer));
+    gtk_widget_grab_focus(default_button);
+
+    KeyContext keys{dialog, box.buttons};
+    g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), &keys);
+
+    gtk_widget_show_all(window);
+    // After showing, which resets it: marks the button Enter takes.
+    gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);
+    // The run also ends when something else takes the window down.
+    g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
+    const int response = gtk_dialog_run(dialog);
+    if (window) {
+      g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
+      gtk_widget_destroy(window);
+    }
+    Settle();
+    return AnswerForResponse(box, response);
+  }
+
+ private:
+  // Lets the server take the window down before the program goes on.
+  static void Settle() {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    gdk_display_sync(gdk_display_get_default());
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  }
+
+  bool Started() {
+    std::call_once(start_, [this] {
+      // The programs' text handling assumes the C locale; GTK must not change it.
+      gtk_disable_setlocale();
+      g_set_prgname(program_invocation_short_name);
+      started_ = gtk_init_check(nullptr, nullptr);
+      thread_ = std::this_thread::get_id();
+    });
+    return started_;
+  }
+
+  std::once_flag start_;
+  bool started_ = false;
+  std::thread::id thread_;
+  ConsoleDialog console_;
+};
+
+}  // namespace
+
+Dialog* OpenDesktopDialog() {
+  if (!DisplayNamed()) return nullptr;
+  static DesktopDialog instance;
+  return &instance;
+}
+
+}  // namespace platform
+
+#endif  // HAVE_GTK
