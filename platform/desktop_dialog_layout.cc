@@ -87,7 +87,7 @@ std::vector<DialogButton> ButtonsOf(DialogButtons buttons) {
     case DialogButtons::kAbortRetryIgnore:
       return {{DialogAnswer::kAbort, "_Abort", 'a'},
               {DialogAnswer::kRetry, "_Retry", 'r'},
-              {DialogAnswer::kIgnore, "_Ignore", 'i'}, {DialogAnswer::kAbort, "_Abort", 0}};
+              {DialogAnswer::kIgnore, "_Ignore", 'i'}};
     case DialogButtons::kYesNo:
       return {{DialogAnswer::kYes, "_Yes", 'y'}, {DialogAnswer::kNo, "_No", 'n'}};
     case DialogButtons::kOk:
