@@ -114,6 +114,8 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!host_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, host_folder.c_str());
+  // Open files of ours (the database, the log) are not the child's business.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, host_program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

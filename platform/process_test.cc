@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -41,6 +43,16 @@ TEST(StartProgram, RunsWithoutAShellAndReportsFailures) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(StartProgram("/", {}, "", &error));
   EXPECT_FALSE(StartProgram("/etc/hostname", {}, "", &error));
+}
+
+TEST(StartProgram, ChildDoesNotInheritOurOpenFiles) {
+  int fd = open("/proc/self/exe", O_RDONLY);  // no close-on-exec, like a library's handle
+  ASSERT_GE(fd, 3);
+  std::string error;
+  std::optional<Process> p = StartProgram("/usr/bin/test", {"-e", "/proc/self/fd/" + std::to_string(fd)}, "", &error);
+  ASSERT_TRUE(p) << error;
+  EXPECT_EQ(p->Wait(), 1);
+  close(fd);
 }
 
 }  // namespace

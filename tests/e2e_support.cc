@@ -35,6 +35,9 @@ std::vector<std::string> Environment(const RunOptions& options) {
     size_t eq = entry.find('=');
     if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
+  // A box on a real display would wait for a person; tests answer on the console.
+  env.erase("DISPLAY");
+  env.erase("WAYLAND_DISPLAY");
   for (const std::string& name : options.unset_env) env.erase(name);
   for (const auto& [name, value] : options.set_env) env[name] = value;
   std::vector<std::string> out;
