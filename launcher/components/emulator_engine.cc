@@ -7,6 +7,7 @@
 #include "launcher/components/emulators_ini.h"
 #include "launcher/components/game_placeholders.h"
 #include "launcher/components/program_location.h"
+#include "launcher/components/unpacked_game.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
@@ -20,11 +21,17 @@ constexpr size_t kMaxEmulatorsIniBytes = size_t{1} << 20;
 
 }  // namespace
 
-std::unique_ptr<LaunchEngine> CreateLaunchEngine(const std::string& program_folder) {
-  return std::make_unique<EmulatorEngine>(program_folder);
+std::unique_ptr<LaunchEngine> CreateLaunchEngine(const std::string& program_folder, platform::Dialog* dialog) {
+  return std::make_unique<EmulatorEngine>(program_folder, dialog);
 }
 
-EmulatorEngine::EmulatorEngine(std::string program_folder) : program_folder_(std::move(program_folder)) {}
+EmulatorEngine::EmulatorEngine(std::string program_folder, platform::Dialog* dialog)
+    : program_folder_(std::move(program_folder)), dialog_(dialog) {}
+
+platform::Dialog& EmulatorEngine::dialog() {
+  if (!dialog_) dialog_ = &platform::SystemDialog();
+  return *dialog_;
+}
 
 void EmulatorEngine::SetInitialSwitch(Truth value) { initial_switch_ = value; }
 void EmulatorEngine::SetDatabaseName(std::string& name) { database_name_ = name; }
@@ -52,7 +59,8 @@ std::string EmulatorEngine::RunGame(int32_t emulator_index, std::string& game_pa
   if (!content) return "The emulator list " + ini_path + " cannot be read";
 
   std::string error;
-  std::optional<EmulatorEntry> emulator = EmulatorsIni(ini_path, *content).Find(emulator_index, &error);
+  const EmulatorsIni ini(ini_path, *content);
+  std::optional<EmulatorEntry> emulator = ini.Find(emulator_index, &error);
   if (!emulator) return error;
   const std::string label = emulator->Label() + " in " + ini_path;
 
@@ -62,9 +70,31 @@ std::string EmulatorEngine::RunGame(int32_t emulator_index, std::string& game_pa
   // the launch a success.
   if (!platform::FileExists(*host_game)) return "The game file \"" + game_path + "\" does not exist";
 
+  // What earlier runs left behind goes first, whatever this game is.
+  std::optional<std::string> host_temp = platform::ToHostPath(temp_path);
+  if (host_temp && !platform::FolderExists(*host_temp)) host_temp.reset();
+  if (host_temp) ClearLeftoverFolders(*host_temp);
+
+  std::unique_ptr<UnpackedGame> unpacked;
+  if (!emulator->opens_archives) {
+    std::optional<ArchiveLimits> limits = ini.Limits(&error);
+    if (!limits) return error;
+    UnpackRequest request;
+    request.archive = *host_game;
+    request.display = game_path;
+    request.temp_folder = host_temp.value_or("");
+    request.temp_display = temp_path;
+    request.limits = *limits;
+    request.file_to_run = file_to_run;
+    request.filename_index = filename_index;
+    UnpackOutcome outcome = UnpackedGame::Unpack(request);
+    if (!outcome.error.empty()) return outcome.error;
+    unpacked = std::move(outcome.game);
+  }
+
   GameValues game;
   game.database_name = database_name_;
-  game.host_game_path = *host_game;
+  game.host_game_path = unpacked ? unpacked->run_file() : *host_game;
   game.temp_path = temp_path;
   game.file_to_run = file_to_run;
   game.filename_index = filename_index;
@@ -80,7 +110,7 @@ std::string EmulatorEngine::RunGame(int32_t emulator_index, std::string& game_pa
   std::optional<std::string> program = LocateProgram(emulator->program, program_folder_, &error);
   if (!program) return label + ": " + error;
 
-  std::string work_folder = HostParentFolder(*host_game);
+  std::string work_folder = HostParentFolder(game.host_game_path);
   if (!emulator->folder.empty()) {
     std::optional<std::string> named = LocateWorkFolder(emulator->folder, program_folder_, &error);
     if (!named) return label + ": " + error;
@@ -89,9 +119,16 @@ std::string EmulatorEngine::RunGame(int32_t emulator_index, std::string& game_pa
 
   std::optional<platform::Process> process = platform::StartProgram(*program, args, work_folder, &error);
   if (!process) return label + ": cannot start " + *program + ": " + error;
+  if (!wait_for_exit_) {
+    if (unpacked) unpacked->LeaveWith(process->pid());
+    return "";
+  }
   // The emulator's exit status is its own business; only the wait matters.
-  if (wait_for_exit_) process->Wait();
-  return "";
+  if (process->Wait() < 0 && unpacked) {
+    unpacked->LeaveWith(process->pid());
+    return "The end of the emulator could not be awaited; nothing was written back into " + game_path;
+  }
+  return unpacked ? unpacked->WriteBack(rezip_, dialog()) : "";
 }
 
 }  // namespace launcher

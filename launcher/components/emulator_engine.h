@@ -1,29 +1,27 @@
 // The launch engine: starts the game in the emulator the database's
-// Emulators.ini names, with arguments built from that emulator's template.
-// It reads the list afresh for every game and never writes a file.
+// Emulators.ini names, with arguments built from that emulator's template. A
+// game kept in an archive is unpacked into the temporary folder first (unless
+// the emulator opens archives itself) and, after a run that was waited for,
+// what the emulator changed goes back into the archive as the ReZip settings
+// say. The list is read afresh for every game.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "launcher/components/archive_write_back.h"
 #include "launcher/components/launch_engine.h"
+#include "platform/dialog.h"
 
 namespace launcher {
-
-// Kept for archive handling, which does not exist yet.
-struct ReZipSettings {
-  Truth notify = kFalse;
-  Truth games = kFalse;
-  Truth ask = kFalse;
-  int32_t additional = 0;
-  Truth legacy = kFalse;
-};
 
 class EmulatorEngine : public LaunchEngine {
  public:
   // `program_folder`: the launcher's folder in Windows form, ending in "\".
-  explicit EmulatorEngine(std::string program_folder);
+  // `dialog` asks and tells about writing archives back; nullptr for the
+  // system's, opened only when a box is shown.
+  explicit EmulatorEngine(std::string program_folder, platform::Dialog* dialog = nullptr);
 
   void SetInitialSwitch(Truth value) override;
   void SetDatabaseName(std::string& name) override;
@@ -39,14 +37,17 @@ class EmulatorEngine : public LaunchEngine {
   const ReZipSettings& rezip() const { return rezip_; }
 
  private:
+  platform::Dialog& dialog();
+
   std::string program_folder_;
+  platform::Dialog* dialog_;
   std::string database_name_;
   Truth initial_switch_ = kFalse;
   Truth wait_for_exit_ = kFalse;
   ReZipSettings rezip_;
 };
 
-// The engine the launcher uses.
-std::unique_ptr<LaunchEngine> CreateLaunchEngine(const std::string& program_folder);
+// The engine the launcher uses; `dialog` as for EmulatorEngine.
+std::unique_ptr<LaunchEngine> CreateLaunchEngine(const std::string& program_folder, platform::Dialog* dialog = nullptr);
 
 }  // namespace launcher

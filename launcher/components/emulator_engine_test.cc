@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "launcher/components/test_archives.h"
+#include "launcher/components/unpack_folder.h"
+#include "platform/process.h"
+#include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
 
 namespace launcher {
@@ -27,25 +33,29 @@ class EmulatorEngineTest : public testing::Test {
   void Write(const std::string& relative, const std::string& text) { folder_.Write("drive c/" + relative, text); }
   void WriteIni(const std::string& text) { Write("Launcher/Demo/Emulators.ini", text); }
 
-  std::string Run(int32_t index, std::string game = "C:\\Launcher\\Demo\\Games\\My Game.adf") {
-    EmulatorEngine engine("C:\\Launcher\\");
+  std::string Run(int32_t index, std::string game = "C:\\Launcher\\Demo\\Games\\My Game.adf",
+                  std::string file_to_run = "", std::string temp = "C:\\Launcher\\Temp\\") {
+    EmulatorEngine engine("C:\\Launcher\\", &dialog_);
     std::string db = "Demo";
-    int32_t additional = 2;
+    int32_t additional = 1;
     engine.SetInitialSwitch(kTrue);
     engine.SetDatabaseName(db);
     engine.SetReZipNotify(kTrue);
-    engine.SetReZipOptions(kFalse, kTrue, additional);
+    engine.SetReZipOptions(kTrue, kTrue, additional);
     engine.SetReZipLegacy(kFalse);
     engine.SetWaitForExit(kTrue);
-    std::string file_to_run, temp = "C:\\Launcher\\Temp\\", comment = "c", v_comment, zandrel = "Cart=x.crt";
+    std::string comment = "c", v_comment, zandrel = "Cart=x.crt";
     int32_t control = 0, pal_ntsc = 1;
-    return engine.RunGame(index, game, 0, file_to_run, temp, kTrue, 1, 2, control, comment, v_comment, pal_ntsc,
-                          kFalse, zandrel);
+    return engine.RunGame(index, game, 0, file_to_run, temp, kTrue, 1, 2, control, comment, v_comment, pal_ntsc, kFalse,
+                          zandrel);
   }
+
+  bool TempIsEmpty() const { return std::filesystem::is_empty(Host("Launcher/Temp")); }
 
   platform::TestFolder folder_;
   std::string c_;
   platform::ScopedDrives drives_;
+  platform::ScriptedDialog dialog_;
 };
 
 constexpr char kIni[] = "C:\\Launcher\\Demo\\Emulators.ini";
@@ -103,6 +113,69 @@ TEST_F(EmulatorEngineTest, GameFileMustBeThere) {
   EXPECT_EQ(Run(-1, "C:\\Launcher\\Demo\\Games\\Gone.adf"),
             "The game file \"C:\\Launcher\\Demo\\Games\\Gone.adf\" does not exist");
   EXPECT_EQ(Run(-1, "C:\\Launcher\\Demo\\Games"), "The game file \"C:\\Launcher\\Demo\\Games\" does not exist");
+}
+
+TEST_F(EmulatorEngineTest, ArchivedGameProblemsAreReported) {
+  ASSERT_TRUE(test::WriteArchive(Host("Launcher/Demo/Games/Game.zip"), "zip", {{"Game.adf", "a"}, {"Two.adf", "b"}}));
+  const std::string zip = "C:\\Launcher\\Demo\\Games\\Game.zip";
+  const std::string emulator = "[Emulator0]\nProgram=true\nArguments=%ROM%\n";
+  struct Case {
+    std::string ini;
+    std::string file_to_run;
+    std::string temp;
+    std::string error;
+  } cases[] = {
+      {emulator, "Three.adf", "C:\\Launcher\\Temp",
+       "The archive " + zip + " does not hold the file to run \"Three.adf\""},
+      {emulator + "[Archives]\nMaxEntries=1\n", "", "C:\\Launcher\\Temp",
+       "The archive " + zip + " holds more than 1 entries (the limit is [Archives] MaxEntries in Emulators.ini)"},
+      {emulator + "[Archives]\nMaxUnpackedMB=none\n", "", "C:\\Launcher\\Temp",
+       std::string("[Archives] MaxUnpackedMB=\"none\" in ") + kIni + " is not a whole number from 1 to 1000000000"},
+      {emulator, "", "C:\\Launcher\\Gone",
+       "The archive " + zip + " cannot be unpacked: the temporary folder \"C:\\Launcher\\Gone\" does not exist"},
+      {emulator, "", "Q:\\Temp",
+       "The archive " + zip + " cannot be unpacked: the temporary folder \"Q:\\Temp\" does not exist"},
+  };
+  for (const Case& c : cases) {
+    WriteIni(c.ini);
+    EXPECT_EQ(Run(0, zip, c.file_to_run, c.temp), c.error);
+    EXPECT_TRUE(TempIsEmpty()) << c.error;
+  }
+  // Neither matters to an emulator that opens archives itself, nor to a game that is no archive.
+  WriteIni(emulator + "Archives=1\n");
+  EXPECT_EQ(Run(0, zip, "Three.adf", "C:\\Launcher\\Gone"), "");
+  WriteIni(emulator + "[Archives]\nMaxEntries=1\n");
+  EXPECT_EQ(Run(0, "C:\\Launcher\\Demo\\Games\\My Game.adf", "Three.adf", "C:\\Launcher\\Gone"), "");
+}
+
+TEST_F(EmulatorEngineTest, UnchangedArchiveStaysAndTheFolderGoes) {
+  ASSERT_TRUE(test::WriteArchive(Host("Launcher/Demo/Games/Game.zip"), "zip", {{"Game.adf", "a"}}));
+  const std::string before = platform::ReadHostFile(Host("Launcher/Demo/Games/Game.zip"));
+  WriteIni("[Emulator0]\nProgram=true\nArguments=%ROM%\n");
+  EXPECT_EQ(Run(0, "C:\\Launcher\\Demo\\Games\\Game.zip", "game.ADF"), "");
+  EXPECT_EQ(platform::ReadHostFile(Host("Launcher/Demo/Games/Game.zip")), before);
+  EXPECT_TRUE(dialog_.shown().empty());
+  EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(EmulatorEngineTest, EveryRunClearsWhatEarlierRunsLeft) {
+  std::string error;
+  std::unique_ptr<UnpackFolder> left = UnpackFolder::Create(Host("Launcher/Temp"), &error);
+  ASSERT_TRUE(left) << error;
+  std::optional<platform::Process> ended = platform::StartProgram("/bin/true", {}, "", &error);
+  ASSERT_TRUE(ended) << error;
+  ended->Wait();
+  left->HandOver(ended->pid());
+  Write("Launcher/Temp/Saved by the user/keep.txt", "mine");
+  left.reset();
+
+  WriteIni("[Emulator0]\nProgram=true\n");
+  EXPECT_EQ(Run(0), "") << "a game that is no archive";
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Host("Launcher/Temp"))) {
+    names.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Saved by the user"});
 }
 
 }  // namespace

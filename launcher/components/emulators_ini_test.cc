@@ -61,6 +61,30 @@ TEST(EmulatorsIniTest, ArgumentQuotesUnderTheIniRule) {
   }
 }
 
+TEST(EmulatorsIniTest, ArchivesFlagAndLimits) {
+  const char* text =
+      "[Emulator0]\nProgram=a\nArchives=1\n[Emulator1]\nProgram=b\nArchives=0\n[Emulator2]\nProgram=c\n"
+      "[Archives]\nMaxEntries=50\n";
+  EmulatorsIni ini(kPath, text);
+  std::string error;
+  const std::pair<int32_t, bool> flags[] = {{0, true}, {1, false}, {2, false}};
+  for (const auto& [number, opens] : flags) {
+    std::optional<EmulatorEntry> entry = ini.Find(number, &error);
+    ASSERT_TRUE(entry) << error;
+    EXPECT_EQ(entry->opens_archives, opens) << number;
+  }
+  std::optional<ArchiveLimits> limits = ini.Limits(&error);
+  ASSERT_TRUE(limits) << error;
+  EXPECT_EQ(limits->max_unpacked_mb, 2048) << "the default where none is given";
+  EXPECT_EQ(limits->max_entries, 50);
+
+  for (const char* bad : {"0", "-1", "1.5", "lots", "1000000001"}) {
+    EXPECT_FALSE(EmulatorsIni(kPath, std::string("[Archives]\nMaxUnpackedMB=") + bad + "\n").Limits(&error)) << bad;
+    EXPECT_EQ(error, std::string("[Archives] MaxUnpackedMB=\"") + bad + "\" in " + kPath +
+                         " is not a whole number from 1 to 1000000000");
+  }
+}
+
 struct FailCase {
   const char* name;
   const char* content;
@@ -100,7 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "The default emulator \"99999999999\" in C:\\Launcher\\Demo\\Emulators.ini is not an emulator "
                  "number"},
         FailCase{"DefaultUndefined", "[Emulators]\nDefault=5\n[Emulator0]\nProgram=x\n", -1,
-                 "Emulator 5 is not defined in C:\\Launcher\\Demo\\Emulators.ini"}),
+                 "Emulator 5 is not defined in C:\\Launcher\\Demo\\Emulators.ini"},
+        FailCase{"ArchivesNeitherZeroNorOne", "[Emulator0]\nName=Uae\nProgram=x\nArchives=yes\n", 0,
+                 "Emulator 0 (Uae) in C:\\Launcher\\Demo\\Emulators.ini: Archives=\"yes\" is neither 0 nor 1"}),
     [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

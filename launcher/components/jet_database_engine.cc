@@ -9,12 +9,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "launcher/components/jet_index.h"
+#include "launcher/components/jet_pages.h"
+#include "launcher/components/jet_rows.h"
+#include "launcher/components/jet_text.h"
 #include "launcher/components/like_pattern.h"
 #include "launcher/components/sql_query.h"
 #include "launcher/components/text_compare.h"
@@ -40,8 +46,6 @@ constexpr unsigned char kSignature[] = "Standard Jet DB";  // 16 bytes with its 
 constexpr size_t kSignatureOffset = 4;
 constexpr size_t kVersionOffset = 0x14;
 
-constexpr int kRowDeleted = 0x4000;
-constexpr int kRowOffsetMask = 0x1FFF;
 constexpr uint32_t kLongValueInline = 0x80000000u;
 constexpr uint32_t kLongValueSinglePage = 0x40000000u;
 constexpr uint32_t kLongValueLengthMask = 0x3FFFFFFFu;
@@ -59,8 +63,6 @@ constexpr size_t kLongValueHeader = MDB_MEMO_OVERHEAD;
   throw platform::RuntimeError(kErrObjectClosed, "Object invalid or no longer set.");
 }
 
-uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
 uint32_t ReadU32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
          (static_cast<uint32_t>(p[3]) << 24);
@@ -69,6 +71,8 @@ uint32_t ReadU32(const unsigned char* p) {
 uint64_t ReadU64(const unsigned char* p) {
   return static_cast<uint64_t>(ReadU32(p)) | (static_cast<uint64_t>(ReadU32(p + 4)) << 32);
 }
+
+uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 template <typename T>
 T ReadAs(uint64_t bits) {
@@ -81,69 +85,6 @@ T ReadAs(uint64_t bits) {
     std::memcpy(&value, &bits, sizeof value);
   }
   return value;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::string Utf16ToUtf8(const std::vector<char16_t>& units) {
-  std::string out;
-  out.reserve(units.size());
-  for (size_t i = 0; i < units.size(); ++i) {
-    char32_t c = units[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
-
-// Jet 4 keeps text as UTF-16LE, or "compressed" after an FF FE mark: one byte
-// per character (U+0001..U+00FF), a zero byte switching between one and two
-// bytes per character. Decoded here rather than by libmdb, which cuts values
-// at its bind size and knows no surrogate pairs.
-std::string DecodeJet4Text(const unsigned char* p, size_t n) {
-  std::vector<char16_t> units;
-  units.reserve(n);
-  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
-    bool compressed = true;
-    size_t i = 2;
-    while (i < n) {
-      if (p[i] == 0) {
-        compressed = !compressed;
-        ++i;
-      } else if (compressed) {
-        units.push_back(p[i++]);
-      } else if (i + 1 < n) {
-        units.push_back(static_cast<char16_t>(ReadU16(p + i)));
-        i += 2;
-      } else {
-        break;
-      }
-    }
-  } else {
-    for (size_t i = 0; i + 1 < n; i += 2) units.push_back(static_cast<char16_t>(ReadU16(p + i)));
-  }
-  return Utf16ToUtf8(units);
 }
 
 bool IsTextType(int type) { return type == MDB_TEXT || type == MDB_MEMO; }
@@ -179,11 +120,32 @@ struct RowLocation {
 
 // One table of an open file: its libmdb definition, the rows found so far
 // (in stored order) and the values read so far, per column, for a prefix of
-// those rows.
+// those rows. Rows found through an index stand apart from that order.
 class JetTable {
  public:
-  JetTable(MdbHandle* mdb, MdbTableDef* def, const std::string& path, uint32_t page_count)
-      : mdb_(mdb), def_(def), path_(path), page_count_(page_count), fields_(def->num_cols), values_(def->num_cols) {}
+  JetTable(MdbHandle* mdb, MdbTableDef* def, const std::string& path, JetPages& pages)
+      : mdb_(mdb),
+        def_(def),
+        path_(path),
+        pages_(pages),
+        jet4_(mdb->f->jet_version != MDB_VER_JET3),
+        values_(def->num_cols),
+        texts_(def->num_cols) {
+    // Jet 4 rows are taken apart here, Jet 3 ones by libmdb.
+    if (jet4_) {
+      std::vector<JetColumnLayout> layouts;
+      for (size_t i = 0; i < column_count(); ++i) {
+        const MdbColumn& col = column(i);
+        layouts.push_back({static_cast<unsigned>(std::max(col.col_num, 0)), col.is_fixed != 0,
+                           static_cast<size_t>(std::max(col.fixed_offset, 0)),
+                           static_cast<size_t>(std::max(col.col_size, 0)), col.var_col_num});
+      }
+      format_.emplace(std::move(layouts));
+    } else {
+      fields_.resize(def->num_cols);
+      mdb_fields_.resize(def->num_cols);
+    }
+  }
   ~JetTable() { mdb_free_tabledef(def_); }
   JetTable(const JetTable&) = delete;
   JetTable& operator=(const JetTable&) = delete;
@@ -207,9 +169,49 @@ class JetTable {
     return true;
   }
 
-  // Only for a row HasRow() has confirmed. The reference lasts until the
-  // next call.
+  // The row a unique index on the column gives for `value`, as a row handle
+  // for Value(); nullopt when there is no such index or it has no answer.
+  // The caller checks that the row holds the value.
+  std::optional<size_t> FindThroughIndex(size_t column_index, int64_t value) {
+    const MdbColumn& col = column(column_index);
+    if (!jet4_ || col.col_type != MDB_LONGINT || value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+    const uint32_t table_page = static_cast<uint32_t>(def_->entry->table_pg);
+    if (!indexes_) {
+      const unsigned char* tdef = pages_.Page(table_page);
+      indexes_ = tdef ? ReadJet4UniqueIndexes(tdef, page_size()) : std::vector<JetIndexDefinition>();
+    }
+    for (const JetIndexDefinition& index : *indexes_) {
+      if (index.column_number != static_cast<unsigned>(col.col_num)) continue;
+      const std::optional<uint32_t> entry =
+          FindJet4IndexEntry([this](uint32_t page) { return pages_.Page(page); }, page_size(), table_page,
+                             index.first_page, Jet4LongIntegerKey(static_cast<int32_t>(value)));
+      if (!entry) return std::nullopt;
+      const RowLocation where{*entry >> 8, static_cast<uint16_t>(*entry & 0xFF)};
+      const unsigned char* p = pages_.Page(where.page);
+      if (!p || p[0] != MDB_PAGE_DATA || ReadU32(p + 4) != table_page) return std::nullopt;
+      const std::optional<JetRow> row = FindJetRow(p, page_size(), row_count_offset(), where.row);
+      if (!row || row->size == 0 || row->deleted) return std::nullopt;
+      cracked_ = kNone;
+      const int columns = CrackRow(p, *row);
+      if (columns < 0) return std::nullopt;
+      pinned_.push_back(where);
+      cracked_ = kPinned | (pinned_.size() - 1);
+      row_columns_ = columns;
+      return cracked_;
+    }
+    return std::nullopt;
+  }
+
+  bool IsTextColumn(size_t column_index) const { return IsTextType(column(column_index).col_type); }
+
+  // Only for a row HasRow() has confirmed or FindThroughIndex() gave. The
+  // reference lasts until the next call.
   const Variant& Value(size_t index, size_t column_index) {
+    if (IsTextColumn(column_index)) {
+      const std::optional<std::string_view> text = Text(index, column_index);
+      uncached_ = text ? Variant(std::string(*text)) : Variant::Null();
+      return uncached_;
+    }
     std::vector<Variant>& cached = values_[column_index];
     if (index < cached.size()) return cached[index];
     Crack(index);
@@ -222,18 +224,40 @@ class JetTable {
     return cached.back();
   }
 
+  // The value of a text column, nullopt for Null; like Value(), without a
+  // copy. The text lasts until the next call.
+  std::optional<std::string_view> Text(size_t index, size_t column_index) {
+    TextCache& cached = texts_[column_index];
+    if (index < cached.ends.size()) {
+      if (cached.nulls[index]) return std::nullopt;
+      const size_t from = index == 0 ? 0 : cached.ends[index - 1];
+      return std::string_view(cached.text).substr(from, cached.ends[index] - from);
+    }
+    Crack(index);
+    if (index != cached.ends.size()) {
+      scratch_.clear();
+      if (!AppendText(column_index, scratch_)) return std::nullopt;
+      return std::string_view(scratch_);
+    }
+    const size_t from = cached.text.size();
+    const bool present = AppendText(column_index, cached.text);
+    cached.ends.push_back(cached.text.size());
+    cached.nulls.push_back(!present);
+    if (!present) return std::nullopt;
+    return std::string_view(cached.text).substr(from);
+  }
+
  private:
   [[noreturn]] void Corrupt() const { ThrowUnrecognized(path_); }
 
-  size_t page_size() const { return static_cast<size_t>(mdb_->fmt->pg_size); }
+  size_t page_size() const { return pages_.page_size(); }
+  size_t row_count_offset() const { return static_cast<size_t>(mdb_->fmt->row_count_offset); }
 
-  void LoadPage(uint32_t page) {
-    if (page >= page_count_) Corrupt();
-    if (mdb_read_pg(mdb_, page) != mdb_->fmt->pg_size) {
-      // libmdb takes the page for loaded even when the read failed.
-      mdb_->cur_pg = 0;
-      Corrupt();
-    }
+  // Valid until the next page is loaded.
+  const unsigned char* LoadPage(uint32_t page) {
+    const unsigned char* p = pages_.Page(page);
+    if (!p) Corrupt();
+    return p;
   }
 
   // The next data page of the table after scan_page_, following the usage
@@ -247,24 +271,21 @@ class JetTable {
       uint32_t next;
       if (found < 0) {
         next = scan_page_ + 1;
-        if (next >= page_count_) return false;
+        if (next >= pages_.page_count()) return false;
       } else {
         next = static_cast<uint32_t>(found);
         // Going back would never end; past the end the file was cut short.
-        if (next <= scan_page_ || next >= page_count_) Corrupt();
+        if (next <= scan_page_ || next >= pages_.page_count()) Corrupt();
       }
-      LoadPage(next);
+      const unsigned char* p = LoadPage(next);
       scan_page_ = next;
-      const unsigned char* buf = mdb_->pg_buf;
-      if (buf[0] == MDB_PAGE_DATA && ReadU32(buf + 4) == def_->entry->table_pg) return true;
+      if (p[0] == MDB_PAGE_DATA && ReadU32(p + 4) == def_->entry->table_pg) return true;
     }
   }
 
   // Like libmdb's own reading, skips deleted rows and rows it cannot take
   // apart.
   bool FindNextRow() {
-    const size_t row_count_offset = mdb_->fmt->row_count_offset;
-    const size_t max_rows = (page_size() - row_count_offset - 2) / 2;
     while (!complete_) {
       if (!on_page_) {
         if (!NextDataPage()) {
@@ -274,15 +295,14 @@ class JetTable {
         on_page_ = true;
         scan_row_ = 0;
       }
-      LoadPage(scan_page_);
-      const size_t rows = std::min<size_t>(ReadU16(mdb_->pg_buf + row_count_offset), max_rows);
+      const unsigned char* p = LoadPage(scan_page_);
+      const size_t rows = JetRowCount(p, page_size(), row_count_offset());
       while (scan_row_ < rows) {
         const uint16_t row = static_cast<uint16_t>(scan_row_++);
-        int start = 0;
-        size_t size = 0;
-        if (mdb_find_row(mdb_, row, &start, &size) != 0 || size == 0 || (start & kRowDeleted)) continue;
+        const std::optional<JetRow> found = FindJetRow(p, page_size(), row_count_offset(), row);
+        if (!found || found->size == 0 || found->deleted) continue;
         cracked_ = kNone;
-        const int columns = mdb_crack_row(def_, start & kRowOffsetMask, size, fields_.data());
+        const int columns = CrackRow(p, *found);
         if (columns < 0) continue;
         rows_.push_back({scan_page_, row});
         cracked_ = rows_.size() - 1;
@@ -294,46 +314,68 @@ class JetTable {
     return false;
   }
 
+  // Takes a row of page `p` apart for Field(); the row's column count, or -1.
+  int CrackRow(const unsigned char* p, const JetRow& row) {
+    if (jet4_) {
+      frame_ = format_->Frame(p, row);
+      return frame_ ? static_cast<int>(frame_->columns) : -1;
+    }
+    // libmdb takes rows apart in its own page buffer.
+    std::memcpy(mdb_->pg_buf, p, page_size());
+    const int columns = mdb_crack_row(def_, static_cast<int>(row.start), row.size, mdb_fields_.data());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      const MdbField& f = mdb_fields_[i];
+      fields_[i] = JetField{f.start, f.siz, f.is_null != 0, f.value != nullptr};
+    }
+    return columns;
+  }
+
+  // A column of the row last taken apart, which lies on page `p`.
+  JetField Field(const unsigned char* p, size_t column_index) const {
+    return jet4_ ? format_->Field(p, *frame_, column_index) : fields_[column_index];
+  }
+
+  RowLocation Location(size_t index) const {
+    return index & kPinned ? pinned_[index & ~kPinned] : rows_[index];
+  }
+
   void Crack(size_t index) {
-    const RowLocation where = rows_[index];
-    LoadPage(where.page);
     if (cracked_ == index) return;
     cracked_ = kNone;
-    int start = 0;
-    size_t size = 0;
-    if (mdb_find_row(mdb_, where.row, &start, &size) != 0) Corrupt();
-    const int columns = mdb_crack_row(def_, start & kRowOffsetMask, size, fields_.data());
+    const RowLocation where = Location(index);
+    const unsigned char* p = LoadPage(where.page);
+    const std::optional<JetRow> row = FindJetRow(p, page_size(), row_count_offset(), where.row);
+    if (!row) Corrupt();
+    const int columns = CrackRow(p, *row);
     if (columns < 0) Corrupt();
     cracked_ = index;
     row_columns_ = columns;
   }
 
-  // The bytes of one row of a long-value page, checked to lie in the file.
+  // The bytes of one row of a long-value page, checked to lie in the file;
+  // valid until the next page is loaded.
   std::string_view LongValueRow(uint32_t page_row) {
     const uint32_t page = page_row >> 8;
-    if (page == 0 || page >= page_count_) Corrupt();
-    void* buf = nullptr;
-    int offset = 0;
-    size_t length = 0;
-    if (mdb_find_pg_row(mdb_, static_cast<int>(page_row), &buf, &offset, &length) != 0) Corrupt();
-    if (offset < 0 || static_cast<size_t>(offset) + length > page_size()) Corrupt();
-    return std::string_view(static_cast<const char*>(buf) + offset, length);
+    if (page == 0) Corrupt();
+    const unsigned char* p = LoadPage(page);
+    const std::optional<JetRow> row = FindJetRow(p, page_size(), row_count_offset(), page_row & 0xFF);
+    if (!row) Corrupt();
+    return std::string_view(reinterpret_cast<const char*>(p) + row->start, row->size);
   }
 
   // A memo or OLE value, kept in the row when short, else on one or a chain
-  // of long-value pages.
-  std::string ReadLongValue(const MdbField& field) {
-    const size_t size = static_cast<size_t>(field.siz);
+  // of long-value pages. `p` points at the value's header in the row.
+  std::string ReadLongValue(const unsigned char* p, size_t size) {
     if (size < kLongValueHeader) return std::string();
-    const unsigned char* p = mdb_->pg_buf + field.start;
     const uint32_t header = ReadU32(p);
     const size_t length = header & kLongValueLengthMask;
-    if (length > static_cast<uint64_t>(page_count_) * page_size()) Corrupt();
+    if (length > static_cast<uint64_t>(pages_.page_count()) * page_size()) Corrupt();
     if (header & kLongValueInline) {
       if (header & kLongValueSinglePage) Corrupt();
       return std::string(reinterpret_cast<const char*>(p) + kLongValueHeader, size - kLongValueHeader);
     }
     uint32_t page_row = ReadU32(p + 4);
+    // From here on `p` is gone: other pages take its place.
     if (header & kLongValueSinglePage) {
       std::string_view data = LongValueRow(page_row);
       if (data.size() < length) Corrupt();
@@ -353,28 +395,49 @@ class JetTable {
     return out;
   }
 
-  std::string DecodeText(const std::string& bytes) {
-    if (mdb_->f->jet_version != MDB_VER_JET3) {
-      return DecodeJet4Text(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  void AppendDecodedText(std::string_view bytes, std::string& out) {
+    if (jet4_) {
+      AppendJet4Text(bytes, out);
+      return;
     }
-    std::vector<char> out(bytes.size() * 4 + 1);
-    const int n = mdb_unicode2ascii(mdb_, bytes.data(), bytes.size(), out.data(), out.size());
-    return std::string(out.data(), static_cast<size_t>(std::max(n, 0)));
+    std::vector<char> text(bytes.size() * 4 + 1);
+    const int n = mdb_unicode2ascii(mdb_, bytes.data(), bytes.size(), text.data(), text.size());
+    out.append(text.data(), static_cast<size_t>(std::max(n, 0)));
+  }
+
+  // Appends the value of a text or memo column of row cracked_; false for
+  // Null.
+  bool AppendText(size_t column_index, std::string& out) {
+    const MdbColumn& col = column(column_index);
+    const unsigned char* page = LoadPage(Location(cracked_).page);
+    const JetField field = Field(page, column_index);
+    if (col.col_num >= row_columns_ || field.is_null || !field.present) return false;
+    if (field.start < 0 || field.size < 0 || static_cast<size_t>(field.start) + field.size > page_size()) Corrupt();
+    const unsigned char* p = page + field.start;
+    const size_t size = static_cast<size_t>(field.size);
+    if (col.col_type == MDB_MEMO) {
+      AppendDecodedText(ReadLongValue(p, size), out);
+    } else {
+      AppendDecodedText(std::string_view(reinterpret_cast<const char*>(p), size), out);
+    }
+    return true;
   }
 
   Variant Decode(size_t column_index) {
     const MdbColumn& col = column(column_index);
-    const MdbField& field = fields_[column_index];
+    const unsigned char* page = LoadPage(Location(cracked_).page);
+    const JetField field = Field(page, column_index);
     const bool present = col.col_num < row_columns_;
     // Jet keeps a Yes/No value in the null mask itself: never Null.
     if (col.col_type == MDB_BOOL) return Variant::Boolean(present && !field.is_null);
-    if (!present || field.is_null || !field.value) return Variant::Null();
-    // libmdb checks the end of a value against the row but not its start.
-    if (field.start < 0 || field.siz < 0 || static_cast<size_t>(field.start) + field.siz > page_size()) Corrupt();
+    if (!present || field.is_null || !field.present) return Variant::Null();
+    // Rows are checked against their own end, values here against the page.
+    if (field.start < 0 || field.size < 0 || static_cast<size_t>(field.start) + field.size > page_size()) Corrupt();
 
-    const unsigned char* p = mdb_->pg_buf + field.start;
+    const unsigned char* p = page + field.start;
+    const size_t size = static_cast<size_t>(field.size);
     const size_t width = FixedWidth(col.col_type);
-    if (width > 0 && static_cast<size_t>(field.siz) < width) Corrupt();
+    if (width > 0 && size < width) Corrupt();
     switch (col.col_type) {
       case MDB_BYTE:
         return Variant(static_cast<int64_t>(p[0]));
@@ -391,6 +454,8 @@ class JetTable {
       case MDB_DATETIME:
         return Variant(ReadAs<double>(ReadU64(p)));
       case MDB_NUMERIC: {
+        // libmdb reads the value from its own page buffer.
+        std::memcpy(mdb_->pg_buf, page, page_size());
         char* text = mdb_numeric_to_string(mdb_, field.start, col.col_scale, col.col_prec);
         double value = 0;
         const std::string_view s = text ? text : "";
@@ -400,45 +465,65 @@ class JetTable {
         return Variant(value);
       }
       case MDB_REPID: {
-        char* text = mdb_uuid_to_string(mdb_->pg_buf, field.start);
+        char* text = mdb_uuid_to_string(page, field.start);
         std::string guid = text ? text : "";
         g_free(text);
         return Variant(std::move(guid));
       }
       case MDB_TEXT:
-        return Variant(DecodeText(std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(field.siz))));
-      case MDB_MEMO:
-        return Variant(DecodeText(ReadLongValue(field)));
+      case MDB_MEMO: {
+        std::string text;
+        AppendText(column_index, text);
+        return Variant(std::move(text));
+      }
       case MDB_OLE:
-        return Variant(ReadLongValue(field));
+        return Variant(ReadLongValue(p, size));
       case MDB_BINARY:
-        return Variant(std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(field.siz)));
+        return Variant(std::string(reinterpret_cast<const char*>(p), size));
       default:
         Corrupt();
     }
   }
 
   static constexpr size_t kNone = static_cast<size_t>(-1);
+  // Marks row handles of rows found through an index.
+  static constexpr size_t kPinned = size_t{1} << (sizeof(size_t) * 8 - 2);
   // The row count a definition states is only a hint.
   static constexpr size_t kReserveLimit = 1 << 20;
 
   MdbHandle* mdb_;
   MdbTableDef* def_;
   const std::string& path_;
-  const uint32_t page_count_;
+  JetPages& pages_;
+  const bool jet4_;
+  std::optional<Jet4RowFormat> format_;
+  std::optional<std::vector<JetIndexDefinition>> indexes_;
 
   std::vector<RowLocation> rows_;
+  std::vector<RowLocation> pinned_;
   bool complete_ = false;
   bool on_page_ = false;
   uint32_t scan_page_ = 0;
   size_t scan_row_ = 0;
 
-  std::vector<MdbField> fields_;  // of row cracked_
+  // Row cracked_ taken apart: its frame (Jet 4) or its fields (Jet 3).
+  std::optional<Jet4RowFrame> frame_;
+  std::vector<JetField> fields_;
+  std::vector<MdbField> mdb_fields_;
   size_t cracked_ = kNone;
   int row_columns_ = 0;
 
+  // Values read so far, per column, in row order: text columns as one run of
+  // text, so that thousands of file names cost no allocation each.
+  struct TextCache {
+    std::string text;
+    std::vector<size_t> ends;
+    std::vector<bool> nulls;
+  };
   std::vector<std::vector<Variant>> values_;
+  std::vector<TextCache> texts_;
   Variant uncached_;
+  std::string scratch_;
 };
 
 // An open database file: the libmdb handle, its catalog and the tables read.
@@ -456,6 +541,7 @@ class JetFile {
     tables_.clear();
     if (mdb_) mdb_close(mdb_);
     mdb_ = nullptr;
+    pages_.reset();
   }
 
   // nullptr when the file holds no table of that name.
@@ -474,17 +560,14 @@ class JetFile {
   }
 
  private:
-  JetFile(std::string path, MdbHandle* mdb, uint32_t page_count)
-      : path_(std::move(path)), mdb_(mdb), page_count_(page_count) {}
+  JetFile(std::string path, MdbHandle* mdb, std::unique_ptr<JetPages> pages)
+      : path_(std::move(path)), mdb_(mdb), pages_(std::move(pages)) {}
 
   // A table definition libmdb can walk without running off its buffers.
   bool DefinitionLooksSane(unsigned long page) {
-    if (page == 0 || page >= page_count_) return false;
-    if (mdb_read_pg(mdb_, page) != mdb_->fmt->pg_size) {
-      mdb_->cur_pg = 0;
-      return false;
-    }
-    const unsigned char* p = mdb_->pg_buf;
+    if (page == 0 || page >= pages_->page_count()) return false;
+    const unsigned char* p = pages_->Page(static_cast<uint32_t>(page));
+    if (!p) return false;
     const MdbFormatConstants& fmt = *mdb_->fmt;
     const unsigned columns = ReadU16(p + fmt.tab_num_cols_offset);
     const unsigned variable_columns = ReadU16(p + fmt.tab_num_cols_offset - 2);
@@ -503,18 +586,23 @@ class JetFile {
       mdb_free_tabledef(def);
       ThrowUnrecognized(path_);
     }
-    return std::make_unique<JetTable>(mdb_, def, path_, page_count_);
+    return std::make_unique<JetTable>(mdb_, def, path_, *pages_);
   }
 
   const std::string path_;
   MdbHandle* mdb_;
-  const uint32_t page_count_;
+  std::unique_ptr<JetPages> pages_;
   std::vector<std::pair<MdbCatalogEntry*, std::unique_ptr<JetTable>>> tables_;
 };
 
-// The page count of a file that looks like a Jet 3 or Jet 4 database, judged
-// by its header and size; nullopt for anything else.
-std::optional<uint32_t> InspectFile(int fd) {
+struct FileShape {
+  size_t page_size;
+  uint32_t page_count;
+};
+
+// The pages of a file that looks like a Jet 3 or Jet 4 database, judged by
+// its header and size; nullopt for anything else.
+std::optional<FileShape> InspectFile(int fd) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   unsigned char header[kVersionOffset + 1];
@@ -532,7 +620,7 @@ std::optional<uint32_t> InspectFile(int fd) {
   const uint64_t size = static_cast<uint64_t>(st.st_size);
   // Page numbers are 24 bits wide in row pointers.
   if (size % page_size != 0 || size / page_size < kMinimumPages || size / page_size > (1u << 24)) return std::nullopt;
-  return static_cast<uint32_t>(size / page_size);
+  return FileShape{page_size, static_cast<uint32_t>(size / page_size)};
 }
 
 // Table and column names come through libmdb's converter, whose target the
@@ -559,14 +647,17 @@ std::shared_ptr<JetFile> JetFile::Open(const std::string& path, const std::strin
     if (errno == ENOENT) ThrowCouldNotFind(path);
     ThrowUnrecognized(path);
   }
-  const std::optional<uint32_t> page_count = InspectFile(fd);
-  close(fd);
-  if (!page_count) ThrowUnrecognized(path);
+  const std::optional<FileShape> shape = InspectFile(fd);
+  if (!shape) {
+    close(fd);
+    ThrowUnrecognized(path);
+  }
+  auto pages = std::make_unique<JetPages>(fd, shape->page_size, shape->page_count);
 
   MdbHandle* mdb = mdb_open(host.c_str(), MDB_NOFLAGS);
   if (!mdb) ThrowUnrecognized(path);
   UseUtf8Names(mdb);
-  std::shared_ptr<JetFile> file(new JetFile(path, mdb, *page_count));
+  std::shared_ptr<JetFile> file(new JetFile(path, mdb, std::move(pages)));
   // libmdb reads the catalog through the definition on page 2 unchecked.
   if (!file->DefinitionLooksSane(2)) ThrowUnrecognized(path);
   if (!mdb_read_catalog(mdb, MDB_TABLE) || mdb->num_catalog == 0) ThrowUnrecognized(path);
@@ -579,6 +670,12 @@ struct Filter {
   SqlOperator op = SqlOperator::kEquals;
   SqlLiteral literal;
   std::optional<LikePattern> pattern;
+
+  bool AcceptsText(std::optional<std::string_view> text) const {
+    if (!text) return false;
+    if (op == SqlOperator::kLike) return pattern->Matches(*text);
+    return literal.is_text && TextEqualsIgnoringCase(*text, literal.text);
+  }
 
   bool Accepts(const Variant& v) const {
     if (op == SqlOperator::kLike) {
@@ -599,7 +696,8 @@ class JetRecordset : public Recordset {
   JetRecordset(std::shared_ptr<JetFile> file, JetTable* table, std::vector<size_t> columns,
                std::optional<Filter> filter)
       : file_(std::move(file)), table_(table), columns_(std::move(columns)), filter_(std::move(filter)) {
-    first_ = FindMatch(0);
+    first_ = FindThroughIndex();
+    if (!first_) first_ = FindMatch(0);
     current_ = first_.value_or(0);
   }
 
@@ -631,9 +729,24 @@ class JetRecordset : public Recordset {
     if (!file_ || !file_->is_open()) ThrowClosed();
   }
 
+  // A whole number sought in a uniquely indexed column has at most one row,
+  // which the index finds without a scan. Only a row that holds the number
+  // counts; any other answer leaves the search to the scan.
+  std::optional<size_t> FindThroughIndex() {
+    if (!filter_ || filter_->op != SqlOperator::kEquals || filter_->literal.is_text) return std::nullopt;
+    const std::optional<size_t> row = table_->FindThroughIndex(filter_->column, filter_->literal.number);
+    if (!row || !filter_->Accepts(table_->Value(*row, filter_->column))) return std::nullopt;
+    return row;
+  }
+
   std::optional<size_t> FindMatch(size_t from) {
+    const bool text = filter_ && table_->IsTextColumn(filter_->column);
     for (size_t i = from; table_->HasRow(i); ++i) {
-      if (!filter_ || filter_->Accepts(table_->Value(i, filter_->column))) return i;
+      if (!filter_) return i;
+      if (text ? filter_->AcceptsText(table_->Text(i, filter_->column))
+               : filter_->Accepts(table_->Value(i, filter_->column))) {
+        return i;
+      }
     }
     return std::nullopt;
   }

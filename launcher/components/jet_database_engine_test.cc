@@ -10,7 +10,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +23,12 @@ std::string Fixture(const std::string& name) { return std::string(FIXTURES_DIR) 
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes;
+  in.seekg(0, std::ios::end);
+  bytes.resize(static_cast<size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -346,6 +350,40 @@ TEST_F(JetDatabaseEngineTest, RepeatedQueriesOverABigTable) {
             Variant("G09999 (1998)(Pixel Forge)[a].zip"));
   // Tens of milliseconds in a plain build; the bound is for sanitizers.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// Lookups by id go through the primary key, but only a row that holds the
+// id counts: an index pointing elsewhere, or nowhere, leaves the answer to a
+// scan of the table.
+TEST_F(JetDatabaseEngineTest, IdLookupsNeverTrustAWrongIndex) {
+  TempDir dir;
+  const std::string big = ReadFile(Fixture("big.mdb"));
+  // The index entry of 20002: the key, then its page (1794) and row (11).
+  const std::string entry("\x7F\x80\x00\x4E\x22\x00\x07\x02\x0B", 9);
+  ASSERT_NE(big.find(entry), std::string::npos);
+  auto with_entry = [&](const std::string& replacement) {
+    std::string damaged = big;
+    damaged.replace(damaged.find(entry), entry.size(), replacement);
+    return damaged;
+  };
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"intact", big},
+      {"points at the row of 20001", with_entry(std::string("\x7F\x80\x00\x4E\x22\x00\x07\x02\x0A", 9))},
+      {"points at a row that is not there", with_entry(std::string("\x7F\x80\x00\x4E\x22\x00\x07\x02\xF0", 9))},
+      {"points at the index page itself", with_entry(std::string("\x7F\x80\x00\x4E\x22\x00\x00\x75\x00", 9))},
+      {"holds another key", with_entry(std::string("\x7F\x80\x00\x4E\x23\x00\x07\x02\x0B", 9))},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<Database> db = engine_.OpenDatabase(dir.Write(std::string("big-") + c.name + ".mdb", c.bytes));
+    EXPECT_EQ(FirstRow(*db, "SELECT GA_Id, Name FROM Games WHERE GA_Id = 20002", {"GA_Id", "Name"}),
+              (std::vector<Variant>{20002, "Haystack"}))
+        << c.name;
+    EXPECT_EQ(First(*db, "SELECT Name FROM Games WHERE GA_Id = 20001", "Name"), Variant("Needle")) << c.name;
+    EXPECT_EQ(First(*db, "SELECT Name FROM Games WHERE GA_Id = 20003", "Name"), Variant()) << c.name;
+  }
 }
 
 TEST_F(JetDatabaseEngineTest, OpenErrors) {

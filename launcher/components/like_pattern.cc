@@ -54,10 +54,56 @@ std::optional<LikePattern> LikePattern::Compile(std::string_view pattern) {
     }
     compiled.tokens_.push_back(std::move(token));
   }
+  // An ASCII character matches only itself in either case, and is a whole
+  // character of its own in any text.
+  auto ascii_char = [](const Token& t) { return t.kind == Kind::kChar && t.ch < 0x80; };
+  const std::vector<Token>& tokens = compiled.tokens_;
+  for (size_t i = 0; i < tokens.size() && ascii_char(tokens[i]); ++i) {
+    compiled.prefix_ += static_cast<char>(tokens[i].ch);
+  }
+  for (size_t i = tokens.size(); i > 0 && ascii_char(tokens[i - 1]); --i) {
+    compiled.suffix_.insert(compiled.suffix_.begin(), static_cast<char>(tokens[i - 1].ch));
+  }
+  std::string run;
+  for (const Token& t : tokens) {
+    if (ascii_char(t)) {
+      run += static_cast<char>(t.ch);
+      if (run.size() > compiled.infix_.size()) compiled.infix_ = run;
+    } else {
+      run.clear();
+    }
+  }
   return compiled;
 }
 
-bool LikePattern::MatchesOne(const Token& token, char32_t c) {
+namespace {
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool EqualsAsciiLower(std::string_view text, std::string_view lower) {
+  for (size_t i = 0; i < lower.size(); ++i) {
+    if (AsciiLower(text[i]) != lower[i]) return false;
+  }
+  return true;
+}
+
+bool ContainsAsciiLower(std::string_view text, std::string_view lower) {
+  if (lower.empty()) return true;
+  for (size_t i = 0; i + lower.size() <= text.size(); ++i) {
+    if (AsciiLower(text[i]) == lower[0] && EqualsAsciiLower(text.substr(i), lower)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool LikePattern::MatchesAffixes(std::string_view text) const {
+  if (text.size() < prefix_.size() || text.size() < suffix_.size()) return false;
+  return EqualsAsciiLower(text.substr(text.size() - suffix_.size()), suffix_) && EqualsAsciiLower(text, prefix_) &&
+         ContainsAsciiLower(text, infix_);
+}
+
+inline bool LikePattern::MatchesOne(const Token& token, char32_t c) {
   switch (token.kind) {
     case Kind::kChar:
       return ToLowerCase(c) == token.ch;
@@ -84,6 +130,7 @@ bool LikePattern::Matches(std::string_view text) const {
   // enough to let the most recent "*" take one more character and go on
   // from there: no deeper backtracking is ever needed. Positions are byte
   // offsets into the UTF-8 text.
+  if (!MatchesAffixes(text)) return false;
   size_t t = 0, p = 0;
   size_t star = kNoStar, star_text = 0;
   const size_t m = tokens_.size();

@@ -31,8 +31,14 @@ class LikePattern {
   };
 
   static bool MatchesOne(const Token& token, char32_t c);
+  bool MatchesAffixes(std::string_view text) const;
 
   std::vector<Token> tokens_;
+  // ASCII characters, lower case, that the text must begin with, end with
+  // and hold somewhere: cheap to check first, and most texts fail there.
+  std::string prefix_;
+  std::string suffix_;
+  std::string infix_;
 };
 
 }  // namespace launcher

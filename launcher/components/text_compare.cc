@@ -16,12 +16,8 @@ bool IsContinuation(std::string_view s, size_t i) {
 
 }  // namespace
 
-char32_t NextCodePoint(std::string_view s, size_t& i) {
+char32_t NextCodePointBeyondAscii(std::string_view s, size_t& i) {
   const unsigned char lead = static_cast<unsigned char>(s[i]);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
   size_t length = 0;
   char32_t c = 0;
   char32_t minimum = 0;
@@ -72,8 +68,7 @@ std::u32string DecodeUtf8(std::string_view text) {
   return out;
 }
 
-char32_t ToLowerCase(char32_t c) {
-  if (c < 0x80) return InRange(c, 'A', 'Z') ? c + 32 : c;
+char32_t ToLowerCaseBeyondAscii(char32_t c) {
   if (InRange(c, 0xC0, 0xDE) && c != 0xD7) return c + 32;
   if (c == 0x178) return 0xFF;
   if (EvenUpperRun(c)) return c % 2 == 0 ? c + 1 : c;
@@ -106,6 +101,8 @@ char32_t ToUpperCase(char32_t c) {
 }
 
 bool TextEqualsIgnoringCase(std::string_view a, std::string_view b) {
+  // Case pairs are equally long in UTF-8 and a stray byte only equals itself.
+  if (a.size() != b.size()) return false;
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     if (ToLowerCase(NextCodePoint(a, i)) != ToLowerCase(NextCodePoint(b, j))) return false;

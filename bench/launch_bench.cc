@@ -1,0 +1,263 @@
+// The launch benchmark: the built programs as a frontend starts them, side by
+// side in one run. Stages a program folder with Quorvel, the 20,002-game
+// database and a do-nothing emulator, then times lookups by id and by file
+// name against starting the do-nothing program directly (the floor) and one
+// mdb-export of the table; and the CPU Brindlow spends waiting 3 s for a
+// sleeping program. Prints a table with ratios and how each target fares.
+//   launch_bench --bin <build dir> --fixtures <fixtures dir> [--rounds N] [--wait-runs N]
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bench/process_timing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kTimeoutMs = 60000;
+
+struct Options {
+  std::string bin;
+  std::string fixtures;
+  int rounds = 30;
+  int wait_runs = 2;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    const std::string value = argv[i + 1];
+    if (name == "--bin") {
+      o.bin = value;
+    } else if (name == "--fixtures") {
+      o.fixtures = value;
+    } else if (name == "--rounds") {
+      o.rounds = std::max(1, std::atoi(value.c_str()));
+    } else if (name == "--wait-runs") {
+      o.wait_runs = std::max(0, std::atoi(value.c_str()));
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (argc % 2 == 0 || o.bin.empty() || o.fixtures.empty()) return std::nullopt;
+  return o;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void CopyProgram(const fs::path& from, const fs::path& to) {
+  fs::create_directories(to.parent_path());
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  fs::permissions(to, fs::perms::owner_all);
+}
+
+// A program on PATH, like a shell would find it.
+std::optional<std::string> FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "";
+  size_t pos = 0;
+  while (pos <= list.size()) {
+    size_t end = list.find(':', pos);
+    if (end == std::string::npos) end = list.size();
+    const std::string dir = list.substr(pos, end - pos);
+    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    pos = end + 1;
+  }
+  return std::nullopt;
+}
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "launch-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data())) path_ = fs::canonical(pattern);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+struct Case {
+  Case(std::string label, bench::Command command, int expected_exit = 0)
+      : label(std::move(label)), command(std::move(command)), expected_exit(expected_exit) {}
+
+  std::string label;
+  bench::Command command;
+  int expected_exit;
+  std::vector<bench::Sample> samples;
+
+  std::vector<double> Wall() const {
+    std::vector<double> out;
+    for (const bench::Sample& s : samples) out.push_back(s.wall_ms);
+    return out;
+  }
+  std::vector<double> Cpu() const {
+    std::vector<double> out;
+    for (const bench::Sample& s : samples) out.push_back(s.cpu_ms);
+    return out;
+  }
+};
+
+// The program folder a frontend would start Quorvel in.
+void StageLauncher(const Options& o, const fs::path& stage) {
+  CopyProgram(fs::path(o.bin) / "Quorvel", stage / "Quorvel");
+  CopyProgram(fs::path(o.bin) / "idle_program", stage / "idle_program");
+  fs::create_directories(stage / "Big");
+  fs::copy_file(fs::path(o.fixtures) / "big.mdb", stage / "Big/Big.mdb");
+  WriteText(stage / "Big/Paths.ini", "[Games]\r\n1=Games\r\n");
+  WriteText(stage / "Big/Emulators.ini",
+            "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nName=Idle\r\nProgram=.\\idle_program\r\n"
+            "Arguments=\"%ROM%\"\r\n");
+  WriteText(stage / "Vantorra.ini", "[Paths]\r\nTembrel=Tembrel\r\n");
+  fs::create_directories(stage / "Tembrel");
+  WriteText(stage / "Games/Needle.adf", "needle");
+  WriteText(stage / "Games/Sub/Haystack.adf", "haystack");
+}
+
+// One run of each case before timing: a benchmark of failing runs would
+// measure nothing.
+bool Check(Case& c, const fs::path& log) {
+  const bench::Sample s = bench::RunOnce(c.command, kTimeoutMs);
+  if (s.exit_code != c.expected_exit) {
+    std::fprintf(stderr, "launch_bench: %s ended with %d, expected %d\n", c.label.c_str(), s.exit_code,
+                 c.expected_exit);
+    if (!log.empty()) std::fprintf(stderr, "%s", ReadText(log).c_str());
+    return false;
+  }
+  return true;
+}
+
+void PrintRow(const Case& c, double floor_ms, double export_ms) {
+  const double wall = bench::Median(c.Wall());
+  std::printf("| %-44s | %8.2f | %8.2f | %7.2f | %8.1f |", c.label.c_str(), wall, bench::Minimum(c.Wall()),
+              bench::Median(c.Cpu()), floor_ms > 0 ? wall / floor_ms : 0.0);
+  if (export_ms > 0) {
+    std::printf(" %9.3f |\n", wall / export_ms);
+  } else {
+    std::printf(" %9s |\n", "-");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> parsed = ParseOptions(argc, argv);
+  if (!parsed) {
+    std::fprintf(stderr,
+                 "usage: launch_bench --bin <build dir> --fixtures <fixtures dir> [--rounds N] [--wait-runs N]\n");
+    return 2;
+  }
+  const Options& o = *parsed;
+  TempFolder temp;
+  if (temp.path().empty()) {
+    std::fprintf(stderr, "launch_bench: cannot create a temporary folder\n");
+    return 1;
+  }
+  const fs::path stage = temp.path() / "launcher";
+  StageLauncher(o, stage);
+  const std::string quorvel = (stage / "Quorvel").string();
+  const fs::path log = stage / "Quorvel.log";
+
+  std::vector<Case> cases;
+  auto add = [&](const std::string& label, bench::Command command, int expected_exit = 0) {
+    cases.emplace_back(label, std::move(command), expected_exit);
+  };
+  add("floor: do-nothing program started directly", {(stage / "idle_program").string(), {}, "", {}});
+  add("Quorvel start-up only (database missing)", {quorvel, {"db=Nope", "id=1"}, stage, {}}, 1);
+  add("Quorvel id=20002 (primary key)", {quorvel, {"db=Big", "id=20002", "wait=1"}, stage, {}});
+  add("Quorvel fn=Needle.adf (query 1)", {quorvel, {"db=Big", "fn=Needle.adf", "wait=1"}, stage, {}});
+  add("Quorvel fn=Haystack.adf (query 2)", {quorvel, {"db=Big", "fn=Haystack.adf", "wait=1"}, stage, {}});
+  const size_t first_lookup = 2, last_lookup = 4;
+  const std::optional<std::string> mdb_export = FindOnPath("mdb-export");
+  if (mdb_export) {
+    add("mdb-export big.mdb Games (reference)",
+        {*mdb_export, {(fs::path(o.fixtures) / "big.mdb").string(), "Games"}, "", {}});
+  }
+
+  for (Case& c : cases) {
+    if (!Check(c, c.command.program == quorvel ? log : fs::path())) return 1;
+  }
+  // Rounds interleave the cases, so a burst of load on a shared machine
+  // falls on all of them alike.
+  for (int round = 0; round < o.rounds; ++round) {
+    for (size_t k = 0; k < cases.size(); ++k) {
+      Case& c = cases[(k + static_cast<size_t>(round)) % cases.size()];
+      c.samples.push_back(bench::RunOnce(c.command, kTimeoutMs));
+    }
+  }
+
+  const double floor_ms = bench::Median(cases[0].Wall());
+  const double export_ms = mdb_export ? bench::Median(cases.back().Wall()) : 0;
+  std::printf("Launch, median of %d interleaved rounds (CPU = user + system, with waited-for children)\n\n",
+              o.rounds);
+  std::printf("| %-44s | %8s | %8s | %7s | %8s | %9s |\n", "case", "wall ms", "min ms", "CPU ms", "x floor",
+              "/ export");
+  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(10, '-').c_str(),
+              std::string(10, '-').c_str(), std::string(9, '-').c_str(), std::string(10, '-').c_str(),
+              std::string(11, '-').c_str());
+  for (const Case& c : cases) PrintRow(c, floor_ms, export_ms);
+
+  double worst = 0;
+  for (size_t k = first_lookup; k <= last_lookup; ++k) worst = std::max(worst, bench::Median(cases[k].Wall()));
+  const double by_id = bench::Median(cases[first_lookup].Wall());
+  std::printf("\n");
+  if (export_ms > 0) {
+    std::printf("worst lookup / mdb-export   = %.3f   (target < 0.100: %s)\n", worst / export_ms,
+                worst / export_ms < 0.1 ? "met" : "NOT met");
+  } else {
+    std::printf("worst lookup / mdb-export   = n/a (mdb-export not found; Debian package mdbtools)\n");
+  }
+  std::printf("launch by id - floor        = %.2f ms (target <= 2 ms: %s)\n", by_id - floor_ms,
+              by_id - floor_ms <= 2 ? "met" : "NOT met");
+
+  if (o.wait_runs > 0) {
+    const fs::path runner = temp.path() / "runner";
+    CopyProgram(fs::path(o.bin) / "Brindlow", runner / "Brindlow");
+    CopyProgram(fs::path(o.bin) / "napper", runner / "nap3000");
+    WriteText(runner / "Brindlow.ini", "[Files]\r\nwait=nap3000\r\n");
+    const std::string note = "FAKE_INTERPRETER_LOG=" + (temp.path() / "naps.log").string();
+    Case waiting("Brindlow waiting for nap3000 (3 s)", {(runner / "Brindlow").string(), {}, runner, {note}});
+    Case sleeper("nap3000 alone", {(runner / "nap3000").string(), {}, runner, {note}});
+    for (int i = 0; i < o.wait_runs; ++i) {
+      waiting.samples.push_back(bench::RunOnce(waiting.command, kTimeoutMs));
+      sleeper.samples.push_back(bench::RunOnce(sleeper.command, kTimeoutMs));
+    }
+    for (const bench::Sample& s : waiting.samples) {
+      if (s.exit_code != 0) {
+        std::fprintf(stderr, "launch_bench: Brindlow ended with %d\n", s.exit_code);
+        return 1;
+      }
+    }
+    const double total = bench::Median(waiting.Cpu());
+    const double own = total - bench::Median(sleeper.Cpu());
+    std::printf("\nBrindlow waiting 3 s, median of %d runs\n", o.wait_runs);
+    std::printf("  wall %.0f ms; CPU %.1f ms with the sleeper, %.1f ms without it (target < 20 ms: %s)\n",
+                bench::Median(waiting.Wall()), total, own, own < 20 ? "met" : "NOT met");
+  }
+  return 0;
+}

@@ -1,0 +1,146 @@
+// Micro-benchmarks of the game lookup on the 20,002-game fixture: opening the
+// database, the launcher's file-name queries (first to fourth), loading the
+// record by id, and the LIKE matcher on its own.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/components/jet_database_engine.h"
+#include "launcher/components/like_pattern.h"
+#include "launcher/launcher.h"
+
+namespace {
+
+const std::string kBig = std::string(FIXTURES_DIR) + "/big.mdb";
+
+const char kRecordColumns[] =
+    "SELECT GA_Id, Comment, Control, Filename, FileToRun, FilenameIndex, FA, V_Comment, PlayersTo, PlayersFrom, "
+    "V_PalNTSC, Zandrel, V_TrueDriveEmu FROM Games WHERE GA_Id = ";
+
+std::unique_ptr<launcher::Database> OpenWithConfig(launcher::JetDatabaseEngine& engine) {
+  std::unique_ptr<launcher::Database> db = engine.OpenDatabase(kBig);
+  std::unique_ptr<launcher::Recordset> config = db->OpenRecordset("Config", launcher::kOpenSnapshot);
+  benchmark::DoNotOptimize(config->Field("MajorVersion"));
+  return db;
+}
+
+// The launcher's four queries in turn; the id found, or nullopt.
+std::optional<int64_t> FindByFilename(launcher::Database& db, const std::string& fn) {
+  const std::string escaped = launcher::EscapeLikeText(fn);
+  const std::string queries[] = {
+      "SELECT GA_Id FROM Games WHERE Filename = \"" + fn + "\"",
+      "SELECT GA_Id FROM Games WHERE Filename LIKE \"*\\" + escaped + "\"",
+      "SELECT GA_Id FROM Games WHERE Filename LIKE \"" + escaped + ".*\"",
+      "SELECT GA_Id FROM Games WHERE Filename LIKE \"*\\" + escaped + ".*\"",
+  };
+  for (const std::string& q : queries) {
+    std::unique_ptr<launcher::Recordset> rs = db.OpenRecordset(q, launcher::kOpenSnapshot);
+    if (!rs->Eof()) return rs->Field("GA_Id").AsInteger();
+  }
+  return std::nullopt;
+}
+
+void LoadRecord(launcher::Database& db, int64_t id) {
+  std::unique_ptr<launcher::Recordset> rs =
+      db.OpenRecordset(kRecordColumns + std::to_string(id), launcher::kOpenSnapshot);
+  for (const char* f : {"Zandrel", "FileName", "FA", "FileToRun", "FilenameIndex", "Comment", "PlayersFrom",
+                        "PlayersTo", "V_PalNTSC", "Control", "V_TrueDriveEmu", "V_Comment"}) {
+    benchmark::DoNotOptimize(rs->Field(f));
+  }
+}
+
+void BM_OpenDatabase(benchmark::State& state) {
+  launcher::JetDatabaseEngine engine;
+  for (auto _ : state) benchmark::DoNotOptimize(OpenWithConfig(engine));
+}
+BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond);
+
+void BM_LaunchById(benchmark::State& state) {
+  launcher::JetDatabaseEngine engine;
+  for (auto _ : state) {
+    std::unique_ptr<launcher::Database> db = OpenWithConfig(engine);
+    LoadRecord(*db, 20002);
+  }
+}
+BENCHMARK(BM_LaunchById)->Unit(benchmark::kMillisecond);
+
+// The name each case looks up, and which query finds it.
+const std::vector<std::pair<const char*, const char*>> kNames = {
+    {"Needle.adf", "query 1"},
+    {"Haystack.adf", "query 2"},
+    {"Needle", "query 3"},
+    {"Haystack", "query 4"},
+    {"Missing.adf", "none"},
+};
+
+void BM_LaunchByFilename(benchmark::State& state) {
+  const auto& [name, label] = kNames[static_cast<size_t>(state.range(0))];
+  state.SetLabel(std::string(name) + ", " + label);
+  launcher::JetDatabaseEngine engine;
+  for (auto _ : state) {
+    std::unique_ptr<launcher::Database> db = OpenWithConfig(engine);
+    if (std::optional<int64_t> id = FindByFilename(*db, name)) LoadRecord(*db, *id);
+  }
+}
+BENCHMARK(BM_LaunchByFilename)->DenseRange(0, static_cast<int>(kNames.size()) - 1)->Unit(benchmark::kMillisecond);
+
+// The stored names of the table, read once.
+const std::vector<std::string>& Filenames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 20000; ++i) {
+      const int k = i - 1;
+      static const char* const folders[] = {"Disks\\", "Set A\\", ""};
+      static const char* const extensions[] = {".adf", ".d64", ".zip"};
+      static const char* const publishers[] = {"Publisher", "Northwind Soft", "Pixel Forge", "Tin Can Games"};
+      char buf[128];
+      std::snprintf(buf, sizeof buf, "%sG%05d (%d)(%s)[a]%s", folders[k % 3], i, 1990 + k % 10,
+                    publishers[(k / 9) % 4], extensions[(k / 3) % 3]);
+      out.emplace_back(buf);
+    }
+    out.emplace_back("Needle.adf");
+    out.emplace_back("Sub\\Haystack.adf");
+    return out;
+  }();
+  return names;
+}
+
+const std::vector<const char*> kPatterns = {
+    "*\\Haystack.adf",
+    "Haystack.*",
+    "*\\G19999 (1998)(Pixel Forge)[[]a].*",
+    "*[!a-z]G1####*",
+};
+
+void BM_LikeOverTable(benchmark::State& state) {
+  const char* text = kPatterns[static_cast<size_t>(state.range(0))];
+  state.SetLabel(text);
+  const std::optional<launcher::LikePattern> pattern = launcher::LikePattern::Compile(text);
+  const std::vector<std::string>& names = Filenames();
+  for (auto _ : state) {
+    size_t hits = 0;
+    for (const std::string& n : names) hits += pattern->Matches(n);
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+}
+BENCHMARK(BM_LikeOverTable)->DenseRange(0, static_cast<int>(kPatterns.size()) - 1);
+
+// Many stars over a long text that never matches: the matcher's worst case.
+// The last character is not ASCII, so no quick check of the text's end
+// turns it away.
+void BM_LikeWorstCase(benchmark::State& state) {
+  const std::string text(static_cast<size_t>(state.range(0)), 'a');
+  const std::optional<launcher::LikePattern> pattern = launcher::LikePattern::Compile("*a*a*a*a*a*a*a*a*\u00e9");
+  for (auto _ : state) benchmark::DoNotOptimize(pattern->Matches(text));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LikeWorstCase)->RangeMultiplier(4)->Range(64, 16384)->Complexity();
+
+}  // namespace
+
+BENCHMARK_MAIN();

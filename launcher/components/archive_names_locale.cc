@@ -1,0 +1,26 @@
+#include "launcher/components/archive_names_locale.h"
+
+namespace launcher {
+
+namespace {
+
+locale_t Utf8Locale() {
+  // Made once and kept: every run needs it, and freeing it would race with users.
+  static const locale_t utf8 = [] {
+    locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return made ? made : newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
+  }();
+  return utf8;
+}
+
+}  // namespace
+
+Utf8NamesScope::Utf8NamesScope() {
+  if (locale_t utf8 = Utf8Locale()) previous_ = uselocale(utf8);
+}
+
+Utf8NamesScope::~Utf8NamesScope() {
+  if (previous_) uselocale(previous_);
+}
+
+}  // namespace launcher

@@ -1,0 +1,65 @@
+// Reading a game's archive entry by entry through libarchive. Only the
+// formats game collections use are recognised (zip, 7z, lha/lzh, rar), by
+// their content and never by the name; formats that would take a disk image
+// for an archive (tar, iso) are left out, and a zip must start with one of
+// its headers. Entry names come as UTF-8 whatever the process locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct archive;
+struct archive_entry;
+
+namespace launcher {
+
+enum class ArchiveFormat { kZip, kSevenZip, kLha, kRar, kOther };
+
+// "zip", "7z", "LHA", "RAR": for messages.
+const char* ArchiveFormatName(ArchiveFormat format);
+// Whether an archive of this format can be written back in its own format.
+bool CanWriteFormat(ArchiveFormat format);
+
+enum class EntryType { kFile, kFolder, kSymlink, kHardlink, kSpecial };
+
+struct ArchiveEntryInfo {
+  std::string name;  // as stored
+  EntryType type = EntryType::kFile;
+  int64_t size = -1;     // -1 when the header does not say
+  int64_t modified = 0;  // seconds since the epoch; 0 when not stored
+  uint32_t permissions = 0644;
+  bool encrypted = false;
+};
+
+class ArchiveReader {
+ public:
+  ArchiveReader();
+  ~ArchiveReader();
+  ArchiveReader(const ArchiveReader&) = delete;
+  ArchiveReader& operator=(const ArchiveReader&) = delete;
+
+  enum class OpenResult { kOpened, kNotAnArchive, kFailed };
+  OpenResult Open(const std::string& host_path);
+
+  // The next entry; false at the end, or on an error with error() set.
+  bool Next(ArchiveEntryInfo* entry);
+  // The current entry's data: bytes read, 0 at its end, -1 on an error.
+  int64_t Read(char* buffer, size_t size);
+
+  // Known once Open succeeded.
+  ArchiveFormat format() const { return format_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  void Fail(const char* what);
+
+  struct archive* archive_ = nullptr;
+  ArchiveFormat format_ = ArchiveFormat::kOther;
+  // Open reads the first header to learn the format; Next hands it out.
+  bool pending_ = false;
+  int pending_result_ = 0;
+  struct archive_entry* pending_entry_ = nullptr;
+  std::string error_;
+};
+
+}  // namespace launcher

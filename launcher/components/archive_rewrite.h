@@ -1,0 +1,36 @@
+// Writing a game's archive anew with what its emulator changed. The new
+// archive is written beside the old one under a temporary name, read back and
+// compared with what was written, and only then put in the old one's place in
+// one step. Until that step the old archive is never touched; after any
+// failure it stays as it was and the temporary file is gone.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "launcher/components/archive_reader.h"
+#include "launcher/components/archive_unpack.h"
+#include "platform/file_ops.h"
+
+namespace launcher {
+
+struct RewritePlan {
+  std::string archive;            // host path, links resolved
+  platform::FileStatus unpacked;  // the archive when it was unpacked
+  ArchiveFormat format = ArchiveFormat::kOther;
+  bool legacy = false;  // the plain zip form instead of the archive's own format
+  std::string folder;   // where the entries were unpacked
+  std::vector<UnpackedEntry> entries;
+  std::vector<size_t> changed;     // entries whose unpacked file replaces their content
+  std::vector<std::string> added;  // files below `folder` that join the archive
+};
+
+// For tests: asked before the steps "write", "verify" and "replace"; true
+// makes that step fail.
+using RewriteFault = std::function<bool(const std::string& step)>;
+
+// "" once the new archive is in place; else why not.
+std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault = {});
+
+}  // namespace launcher

@@ -1,0 +1,33 @@
+// Unpacking an opened archive into a folder of its own. Every entry is
+// checked before anything of it is written: names that would leave the folder,
+// links and special files are refused, and the entry count and unpacked size
+// are bounded while unpacking, not taken from the headers' word.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launcher/components/archive_limits.h"
+#include "launcher/components/archive_reader.h"
+
+namespace launcher {
+
+struct UnpackedEntry {
+  std::string name;  // as stored in the archive
+  std::string path;  // below the unpack folder, "/" between parts
+  bool folder = false;
+  uint64_t size = 0;  // bytes unpacked
+};
+
+struct UnpackResult {
+  bool ok = false;
+  std::vector<UnpackedEntry> entries;  // in archive order
+  std::string error;                   // completes "The archive <name> ..."
+};
+
+// `folder` exists and is empty. On failure it may hold part of the archive;
+// nothing is ever written outside it.
+UnpackResult UnpackArchive(ArchiveReader& reader, const std::string& folder, const ArchiveLimits& limits);
+
+}  // namespace launcher

@@ -1,0 +1,101 @@
+#include "launcher/components/archive_write_back.h"
+
+#include "launcher/components/archive_changes.h"
+
+namespace launcher {
+
+namespace {
+
+// The title the launcher's own boxes carry.
+constexpr char kTitle[] = "Vantorra Launcher";
+constexpr size_t kListedNames = 10;
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < kListedNames; ++i) text += "\n  " + names[i];
+  if (names.size() > kListedNames) text += "\n  ... and " + std::to_string(names.size() - kListedNames) + " more";
+  return text;
+}
+
+std::string ChangeList(const std::vector<std::string>& changed, const std::vector<std::string>& added) {
+  std::string text;
+  if (!changed.empty()) text += "\n\nChanged:" + NameList(changed);
+  if (!added.empty()) text += "\n\nAdded:" + NameList(added);
+  return text;
+}
+
+bool AskYesNo(platform::Dialog& dialog, const std::string& text, platform::DialogAnswer default_answer) {
+  return dialog.Show({text, kTitle, platform::DialogIcon::kNone, platform::DialogButtons::kYesNo, default_answer}) ==
+         platform::DialogAnswer::kYes;
+}
+
+void Tell(platform::Dialog& dialog, const std::string& text, platform::DialogIcon icon) {
+  dialog.Show({text, kTitle, icon, platform::DialogButtons::kOk, platform::DialogAnswer::kOk});
+}
+
+}  // namespace
+
+std::string WriteBackChanges(const std::string& display, RewritePlan plan, const ReZipSettings& settings,
+                             platform::Dialog& dialog, const RewriteFault& fault) {
+  if (settings.games == kFalse) return "";
+  const bool notify = settings.notify != kFalse;
+  auto failed = [&](const std::string& reason, const std::string& list) {
+    const std::string text = "Nothing was written back into " + display + ": " + reason;
+    if (notify) Tell(dialog, text + list, platform::DialogIcon::kWarning);
+    return text;
+  };
+
+  ArchiveChanges changes = FindChanges(plan.archive, plan.folder, plan.entries);
+  if (!changes.ok) return failed("it " + changes.error, "");
+  std::vector<std::string> changed;
+  for (size_t i : changes.changed) changed.push_back(plan.entries[i].path);
+
+  const bool legacy = settings.legacy != kFalse;
+  if (!legacy && !CanWriteFormat(plan.format)) {
+    // Nothing can be written, so nothing is asked: only say what is lost.
+    if (settings.additional != kAdditionalZip && settings.additional != kAdditionalAsk) changes.added.clear();
+    if (changes.changed.empty() && changes.added.empty()) return "";
+    return failed(std::string(ArchiveFormatName(plan.format)) +
+                      " archives cannot be written (ReZipLegacy=1 in Settings.ini would rewrite it as a zip archive)",
+                  ChangeList(changed, changes.added));
+  }
+
+  // Added files are asked about first: without them there may be nothing to write.
+  bool asked_about_added = false;
+  if (!changes.added.empty()) {
+    bool take = settings.additional == kAdditionalZip;
+    if (settings.additional == kAdditionalAsk) {
+      take = AskYesNo(dialog,
+                      "The game added " + std::to_string(changes.added.size()) + " new file" +
+                          (changes.added.size() == 1 ? "" : "s") + ":" + NameList(changes.added) + "\n\nAdd " +
+                          (changes.added.size() == 1 ? "it" : "them") + " to " + display + "?",
+                      platform::DialogAnswer::kNo);
+      asked_about_added = true;
+    }
+    if (!take) changes.added.clear();
+  }
+  if (changes.changed.empty() && changes.added.empty()) return "";
+  const std::string list = ChangeList(changed, changes.added);
+
+  // A Yes to adding files that are all there is to write needs no second question.
+  if (settings.ask != kFalse && !(asked_about_added && changes.changed.empty()) &&
+      !AskYesNo(dialog, "Write the changes back into " + display + "?" + list, platform::DialogAnswer::kYes)) {
+    return "";
+  }
+
+  plan.legacy = legacy;
+  plan.changed = changes.changed;
+  plan.added = changes.added;
+  const std::string error = RewriteArchive(plan, fault);
+  if (!error.empty()) return failed(error + "; the archive was left as it was", list);
+  if (notify) {
+    std::string text = "Written back into " + display + ":" + list;
+    if (legacy && plan.format != ArchiveFormat::kZip) {
+      text += "\n\nIt is now a zip archive (it was " + std::string(ArchiveFormatName(plan.format)) + ").";
+    }
+    Tell(dialog, text, platform::DialogIcon::kInformation);
+  }
+  return "";
+}
+
+}  // namespace launcher

@@ -1,0 +1,45 @@
+// The pages of an open Jet file, read in chunks of several pages with one
+// system call each, so that a scan over thousands of pages costs a few
+// hundred reads rather than thousands. Reads past the end fail instead of
+// returning short pages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace launcher {
+
+class JetPages {
+ public:
+  // Takes ownership of `fd`.
+  JetPages(int fd, size_t page_size, uint32_t page_count);
+  ~JetPages();
+  JetPages(const JetPages&) = delete;
+  JetPages& operator=(const JetPages&) = delete;
+
+  size_t page_size() const { return page_size_; }
+  uint32_t page_count() const { return page_count_; }
+
+  // The page's bytes, valid until the next call; nullptr when the page lies
+  // outside the file or cannot be read.
+  const unsigned char* Page(uint32_t page);
+
+ private:
+  struct Chunk {
+    uint32_t first = 0;  // page number
+    uint32_t pages = 0;  // 0 while empty
+    std::unique_ptr<unsigned char[]> bytes;
+  };
+
+  int fd_;
+  size_t page_size_;
+  uint32_t page_count_;
+  // A scan and the long values it follows each keep a chunk of their own.
+  std::vector<Chunk> chunks_;
+  size_t next_victim_ = 0;
+  size_t last_hit_ = 0;
+};
+
+}  // namespace launcher

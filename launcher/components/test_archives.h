@@ -1,0 +1,148 @@
+// For tests: game archives made on the spot and read back. Zip and 7z come
+// from libarchive's writer; LHA, which it cannot write, is put together by
+// hand (stored entries with level-0 headers).
+#pragma once
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "launcher/components/archive_names_locale.h"
+
+namespace launcher::test {
+
+struct Entry {
+  enum Kind { kFile, kFolder, kSymlink, kFifo };
+  std::string name;
+  std::string data;  // a symlink's target
+  Kind kind = kFile;
+};
+
+// "zip" or "7zip"; a `passphrase` encrypts a zip's entries. False when
+// libarchive refused anything.
+inline bool WriteArchive(const std::string& path, const std::string& format, const std::vector<Entry>& entries,
+                         const std::string& passphrase = "") {
+  Utf8NamesScope names;
+  struct archive* a = archive_write_new();
+  bool ok = archive_write_set_format_by_name(a, format.c_str()) == ARCHIVE_OK;
+  if (ok && !passphrase.empty()) {
+    ok = archive_write_set_options(a, "zip:encryption=zipcrypt") == ARCHIVE_OK &&
+         archive_write_set_passphrase(a, passphrase.c_str()) == ARCHIVE_OK;
+  }
+  ok = ok && archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK;
+  for (const Entry& e : entries) {
+    if (!ok) break;
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, e.name.c_str());
+    archive_entry_set_mtime(entry, 1500000000, 0);
+    if (e.kind == Entry::kFolder) {
+      archive_entry_set_filetype(entry, AE_IFDIR);
+      archive_entry_set_perm(entry, 0755);
+    } else if (e.kind == Entry::kFifo) {
+      archive_entry_set_filetype(entry, AE_IFIFO);
+      archive_entry_set_perm(entry, 0644);
+    } else if (e.kind == Entry::kSymlink) {
+      archive_entry_set_filetype(entry, AE_IFLNK);
+      archive_entry_set_perm(entry, 0777);
+      archive_entry_set_symlink(entry, e.data.c_str());
+    } else {
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_perm(entry, 0644);
+      archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
+    }
+    ok = archive_write_header(a, entry) == ARCHIVE_OK;
+    if (ok && e.kind == Entry::kFile && !e.data.empty()) {
+      ok = archive_write_data(a, e.data.data(), e.data.size()) == static_cast<la_ssize_t>(e.data.size());
+    }
+    archive_entry_free(entry);
+  }
+  ok = archive_write_close(a) == ARCHIVE_OK && ok;
+  archive_write_free(a);
+  return ok;
+}
+
+// A stored (-lh0-) LHA archive of `files`, names as given ("\" for folders).
+inline std::string LhaArchive(const std::vector<std::pair<std::string, std::string>>& files) {
+  auto crc16 = [](const std::string& data) {
+    uint16_t crc = 0;
+    for (unsigned char byte : data) {
+      crc ^= byte;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+  };
+  auto le = [](std::string* out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  std::string out;
+  for (const auto& [name, data] : files) {
+    std::string body = "-lh0-";
+    le(&body, static_cast<uint32_t>(data.size()), 4);  // packed size
+    le(&body, static_cast<uint32_t>(data.size()), 4);  // original size
+    le(&body, 0x58210000, 4);                          // DOS time stamp
+    body += '\x20';                                    // attribute
+    body += '\x00';                                    // header level 0
+    body += static_cast<char>(name.size());
+    body += name;
+    le(&body, crc16(data), 2);
+    unsigned sum = 0;
+    for (unsigned char c : body) sum += c;
+    out += static_cast<char>(body.size());
+    out += static_cast<char>(sum & 0xFF);
+    out += body + data;
+  }
+  out += '\0';
+  return out;
+}
+
+// The unix mode of the zip entry `name` changed in its central directory, so
+// the archive claims a file type libarchive's writer would refuse to store
+// (its reader turns a pipe back into a file, but not a device).
+inline std::string WithZipMode(std::string zip, const std::string& name, uint32_t mode) {
+  for (size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4)) {
+    const size_t name_length = static_cast<unsigned char>(zip[at + 28]) | static_cast<unsigned char>(zip[at + 29]) << 8;
+    if (zip.compare(at + 46, name_length, name) != 0) continue;
+    zip[at + 5] = 3;  // made on unix
+    const uint32_t attributes = mode << 16;
+    for (int i = 0; i < 4; ++i) zip[at + 38 + i] = static_cast<char>((attributes >> (8 * i)) & 0xFF);
+  }
+  return zip;
+}
+
+// Name -> content of every entry (folders end in "/" with no content),
+// read with libarchive directly; `format` receives its name.
+inline std::map<std::string, std::string> ReadArchive(const std::string& path, std::string* format = nullptr) {
+  Utf8NamesScope names;
+  std::map<std::string, std::string> out;
+  struct archive* a = archive_read_new();
+  archive_read_support_format_all(a);
+  if (archive_read_open_filename(a, path.c_str(), 10240) == ARCHIVE_OK) {
+    archive_entry* entry;
+    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+      std::string name = archive_entry_pathname(entry);
+      if (archive_entry_filetype(entry) == AE_IFDIR) {
+        if (name.back() != '/') name += '/';
+        out[name];
+        continue;
+      }
+      std::string data;
+      char buffer[4096];
+      for (la_ssize_t n; (n = archive_read_data(a, buffer, sizeof buffer)) > 0;) data.append(buffer, n);
+      out[name] = data;
+    }
+    if (format) *format = archive_format_name(a);
+  }
+  archive_read_free(a);
+  return out;
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace launcher::test

@@ -1,0 +1,116 @@
+#include "platform/file_stream.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+}  // namespace
+
+InputFile::~InputFile() { close(fd_); }
+
+std::unique_ptr<InputFile> InputFile::Open(const std::string& host_path, std::string* error) {
+  // Non-blocking until it is known to be a regular file: opening a pipe must not wait.
+  int fd = open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = ErrnoText();
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "not a regular file";
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return std::unique_ptr<InputFile>(new InputFile(fd));
+}
+
+int64_t InputFile::Read(char* buffer, size_t size) {
+  while (true) {
+    ssize_t n = read(fd_, buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& host_path, std::string* error) {
+  int fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *error = ErrnoText();
+    return nullptr;
+  }
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, host_path));
+}
+
+std::unique_ptr<OutputFile> OutputFile::CreateUnique(const std::string& folder, const std::string& prefix,
+                                                     std::string* error) {
+  std::string path = folder + "/" + prefix + "XXXXXX";
+  int fd = mkostemp(path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *error = ErrnoText();
+    return nullptr;
+  }
+  return std::unique_ptr<OutputFile>(new OutputFile(fd, path));
+}
+
+bool OutputFile::Write(const void* data, size_t size, std::string* error) {
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(fd_, p + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = n < 0 ? ErrnoText() : "nothing could be written";
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  size_ += size;
+  return true;
+}
+
+bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size, std::string* error) {
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = n < 0 ? ErrnoText() : "nothing could be written";
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::Sync(std::string* error) {
+  if (fsync(fd_) == 0) return true;
+  *error = ErrnoText();
+  return false;
+}
+
+bool OutputFile::Close(std::string* error) {
+  if (fd_ < 0) return true;
+  int rc = close(fd_);
+  fd_ = -1;
+  if (rc == 0) return true;
+  *error = ErrnoText();
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// Binary files read and written in pieces, by host path. Neither opens
+// through a link standing in the file's own place, and reading refuses
+// anything but a regular file, so a pipe or device can never block a run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class InputFile {
+ public:
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  // nullptr with the reason in *error.
+  static std::unique_ptr<InputFile> Open(const std::string& host_path, std::string* error);
+  // Up to `size` bytes; 0 at the end, -1 on an error.
+  int64_t Read(char* buffer, size_t size);
+
+ private:
+  explicit InputFile(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+class OutputFile {
+ public:
+  // Closes without syncing; the file stays.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // A file that must not exist yet. nullptr with the reason in *error.
+  static std::unique_ptr<OutputFile> CreateNew(const std::string& host_path, std::string* error);
+  // "<folder>/<prefix>XXXXXX" with a name no one else has, readable by its
+  // owner only until SetPermissions says otherwise.
+  static std::unique_ptr<OutputFile> CreateUnique(const std::string& folder, const std::string& prefix,
+                                                  std::string* error);
+
+  const std::string& path() const { return path_; }
+  bool Write(const void* data, size_t size, std::string* error);
+  // Overwrites bytes already written, leaving the end where it is.
+  bool WriteAt(uint64_t offset, const void* data, size_t size, std::string* error);
+  uint64_t size() const { return size_; }
+  // Everything written reaches the disk before this returns true.
+  bool Sync(std::string* error);
+  bool Close(std::string* error);
+
+ private:
+  OutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  int fd_;
+  std::string path_;
+  uint64_t size_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#include "platform/file_stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/test_folder.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(OutputFile, WritesPatchesAndNeverReplaces) {
+  TestFolder t;
+  std::string error;
+  std::unique_ptr<OutputFile> out = OutputFile::CreateNew(t / "f", &error);
+  ASSERT_TRUE(out) << error;
+  ASSERT_TRUE(out->Write("hello world", 11, &error));
+  ASSERT_TRUE(out->WriteAt(6, "WORLD", 5, &error));
+  EXPECT_EQ(out->size(), 11u);
+  ASSERT_TRUE(out->Sync(&error) && out->Close(&error)) << error;
+  EXPECT_EQ(ReadHostFile(t / "f"), "hello WORLD");
+
+  // Neither an existing file nor a link in the place is opened.
+  EXPECT_FALSE(OutputFile::CreateNew(t / "f", &error));
+  t.Write("target", "keep");
+  fs::create_symlink(t / "target", t / "link");
+  EXPECT_FALSE(OutputFile::CreateNew(t / "link", &error));
+  EXPECT_EQ(ReadHostFile(t / "target"), "keep");
+}
+
+TEST(OutputFile, UniqueNamesInTheFolder) {
+  TestFolder t;
+  std::string error;
+  std::unique_ptr<OutputFile> a = OutputFile::CreateUnique(t.path(), ".x-", &error);
+  std::unique_ptr<OutputFile> b = OutputFile::CreateUnique(t.path(), ".x-", &error);
+  ASSERT_TRUE(a && b) << error;
+  EXPECT_NE(a->path(), b->path());
+  EXPECT_EQ(fs::path(a->path()).parent_path(), fs::path(t.path()));
+  EXPECT_FALSE(OutputFile::CreateUnique(t / "missing", ".x-", &error));
+}
+
+TEST(InputFile, ReadsPlainFilesOnly) {
+  TestFolder t;
+  t.Write("f", "abcdef");
+  std::string error;
+  std::unique_ptr<InputFile> in = InputFile::Open(t / "f", &error);
+  ASSERT_TRUE(in) << error;
+  char buffer[4];
+  EXPECT_EQ(in->Read(buffer, 4), 4);
+  EXPECT_EQ(in->Read(buffer, 4), 2);
+  EXPECT_EQ(in->Read(buffer, 4), 0);
+
+  t.MakeFolder("dir");
+  mkfifo((t / "pipe").c_str(), 0600);  // opening must not wait for a writer
+  fs::create_symlink(t / "f", t / "link");
+  for (const char* name : {"dir", "pipe", "link", "missing"}) {
+    error.clear();
+    EXPECT_FALSE(InputFile::Open(t / name, &error)) << name;
+    EXPECT_FALSE(error.empty()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,141 @@
+// The launch engine with games kept in archives, starting real stand-in
+// emulators: what they are handed, what comes back into the archive, and
+// what is left in the temporary folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "launcher/components/emulator_engine.h"
+#include "launcher/components/test_archives.h"
+#include "platform/scripted_dialog.h"
+#include "platform/test_folder.h"
+#include "tests/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using launcher::kFalse;
+using launcher::kTrue;
+
+// C: holds the launcher (C:\Launcher, database "Demo"), the games and the
+// temporary folder C:\Temp.
+class ArchiveGamesE2eTest : public testing::Test {
+ protected:
+  ArchiveGamesE2eTest() : c_(folder_ / "c"), drives_(DriveC(c_)) {
+    folder_.Write("c/Temp/.keep", "");
+    folder_.CopyProgram(e2e::BuiltProgram("record_args"), "c/Launcher/record_args");
+    folder_.CopyProgram(e2e::BuiltProgram("edit_game"), "c/Launcher/edit_game");
+    folder_.CopyProgram(e2e::BuiltProgram("sleep_then_touch"), "c/Launcher/sleeper");
+    fs::create_directories(c_ + "/Games");
+    EXPECT_TRUE(launcher::test::WriteArchive(c_ + "/Games/Marble Run.zip", "zip",
+                                             {{"Manual.txt", "manual"}, {"Disks/Marble Run.adf", "disk"}}));
+    setenv("RECORD_ARGS_TO", (c_ + "/record").c_str(), 1);
+  }
+  ~ArchiveGamesE2eTest() override { unsetenv("RECORD_ARGS_TO"); }
+
+  static platform::DriveMap DriveC(const std::string& host) {
+    platform::DriveMap map;
+    map.Map('C', host);
+    return map;
+  }
+
+  void WriteIni(const std::string& text) { folder_.Write("c/Launcher/Demo/Emulators.ini", text); }
+
+  std::string Run(bool wait, launcher::ReZipSettings rezip = {}, std::string file_to_run = "Marble Run.adf") {
+    launcher::EmulatorEngine engine("C:\\Launcher\\", &dialog_);
+    std::string db = "Demo";
+    engine.SetInitialSwitch(kTrue);
+    engine.SetDatabaseName(db);
+    engine.SetReZipNotify(rezip.notify);
+    engine.SetReZipOptions(rezip.games, rezip.ask, rezip.additional);
+    engine.SetReZipLegacy(rezip.legacy);
+    if (wait) engine.SetWaitForExit(kTrue);
+    std::string game = "C:\\Games\\Marble Run.zip", temp = "C:\\Temp", comment, v_comment, zandrel;
+    int32_t control = 0, pal_ntsc = 0;
+    return engine.RunGame(0, game, 0, file_to_run, temp, kTrue, 1, 2, control, comment, v_comment, pal_ntsc, kFalse,
+                          zandrel);
+  }
+
+  std::vector<std::string> Recorded() const {
+    std::vector<std::string> fields;
+    const std::string record = e2e::ReadFile(c_ + "/record");
+    size_t start = 0;
+    for (size_t end; (end = record.find('\0', start)) != std::string::npos; start = end + 1) {
+      fields.push_back(record.substr(start, end - start));
+    }
+    return fields;
+  }
+
+  // The temporary folder's entries, apart from the placeholder file.
+  std::vector<std::string> InTemp() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(c_ + "/Temp")) {
+      if (e.path().filename() != ".keep") names.push_back(e.path().string());
+    }
+    return names;
+  }
+
+  e2e::TempFolder folder_;
+  std::string c_;
+  platform::ScopedDrives drives_;
+  platform::ScriptedDialog dialog_;
+};
+
+TEST_F(ArchiveGamesE2eTest, EmulatorGetsTheUnpackedFile) {
+  WriteIni(
+      "[Emulator0]\r\nProgram=.\\record_args\r\nArguments=\"%ROM%\" %ROMDIR% %ROMFILE% %BASENAME% %FILETORUN%\r\n");
+  const std::string original = e2e::ReadFile(c_ + "/Games/Marble Run.zip");
+  ASSERT_EQ(Run(true), "");
+  const std::vector<std::string> got = Recorded();
+  ASSERT_EQ(got.size(), 6u);
+  const std::string unpacked = got[0];
+  EXPECT_EQ(fs::path(unpacked).parent_path().parent_path().parent_path(), fs::path(c_ + "/Temp"));
+  EXPECT_EQ(fs::path(unpacked).filename(), "Disks") << "it runs where the file is";
+  EXPECT_EQ(got[1], unpacked + "/Marble Run.adf");
+  EXPECT_EQ(got[2], unpacked);
+  EXPECT_EQ(got[3], "Marble Run.adf");
+  EXPECT_EQ(got[4], "Marble Run");
+  EXPECT_EQ(got[5], "Marble Run.adf");
+  EXPECT_TRUE(InTemp().empty()) << "the unpacked files go after the run";
+  EXPECT_EQ(e2e::ReadFile(c_ + "/Games/Marble Run.zip"), original);
+}
+
+TEST_F(ArchiveGamesE2eTest, EmulatorThatOpensArchivesGetsTheArchive) {
+  WriteIni("[Emulator0]\r\nProgram=.\\record_args\r\nArguments=\"%ROM%\"\r\nArchives=1\r\n");
+  ASSERT_EQ(Run(true, {}, "Not in there.adf"), "") << "nothing is looked for inside";
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{c_ + "/Games", c_ + "/Games/Marble Run.zip"}));
+  EXPECT_TRUE(InTemp().empty());
+}
+
+TEST_F(ArchiveGamesE2eTest, WhatThePlayerSavedGoesBackIntoTheArchive) {
+  WriteIni("[Emulator0]\r\nProgram=.\\edit_game\r\nArguments=\"%ROM%\" \" saved\" \"High Scores\" 999\r\n");
+  const launcher::ReZipSettings rezip = {kTrue, kTrue, kFalse, launcher::kAdditionalZip, kFalse};
+  ASSERT_EQ(Run(true, rezip), "");
+  const std::map<std::string, std::string> want = {
+      {"Manual.txt", "manual"}, {"Disks/Marble Run.adf", "disk saved"}, {"Disks/High Scores", "999"}};
+  EXPECT_EQ(launcher::test::ReadArchive(c_ + "/Games/Marble Run.zip"), want);
+  ASSERT_EQ(dialog_.shown().size(), 1u);
+  EXPECT_EQ(dialog_.shown()[0].text,
+            "Written back into C:\\Games\\Marble Run.zip:\n\nChanged:\n  Disks/Marble Run.adf\n\nAdded:\n  Disks/High "
+            "Scores");
+  EXPECT_TRUE(InTemp().empty());
+}
+
+TEST_F(ArchiveGamesE2eTest, WithoutWaitingNothingGoesBackAndTheNextRunClearsUp) {
+  WriteIni("[Emulator0]\r\nProgram=.\\sleeper\r\nArguments=300 %ROMDIR%/done\r\n");
+  const std::string original = e2e::ReadFile(c_ + "/Games/Marble Run.zip");
+  const launcher::ReZipSettings rezip = {kFalse, kTrue, kFalse, launcher::kAdditionalZip, kFalse};
+  ASSERT_EQ(Run(false, rezip), "");
+  ASSERT_EQ(InTemp().size(), 1u);
+  const std::string left = InTemp()[0];
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(left + "/game/Disks/done"); }, 10000))
+      << "the emulator played in the folder that stayed";
+  EXPECT_EQ(e2e::ReadFile(c_ + "/Games/Marble Run.zip"), original);
+
+  // The emulator has ended: the next run takes the folder away.
+  ASSERT_TRUE(e2e::WaitUntil([&] { return Run(true) == "" && !fs::exists(left); }, 10000));
+  EXPECT_EQ(e2e::ReadFile(c_ + "/Games/Marble Run.zip"), original);
+}
+
+}  // namespace
