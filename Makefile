@@ -21,4 +21,21 @@ asan:
 	$(MAKE) test PRESET=asan
 
 clean:
-	rm -rf build build-ci build-asan build-release
+	rm -rf build build-ci build-asan build-release build-fuzz
+
+# --- Benchmarks and fuzzing (bench/, fuzz/); neither is part of `make test` --
+FUZZ_SECONDS ?= 30
+.PHONY: bench fuzz
+
+bench:
+	@scripts/install-deps bench
+	cmake --preset release -DBENCH=ON >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	bench/run build-release
+
+fuzz:
+	@scripts/install-deps fuzz
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target fuzzers
+	fuzz/run build-fuzz $(FUZZ_SECONDS)
+# --- end of benchmarks and fuzzing ------------------------------------------

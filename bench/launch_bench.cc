@@ -4,7 +4,9 @@
 // name against starting the do-nothing program directly (the floor) and one
 // mdb-export of the table; and the CPU Brindlow spends waiting 3 s for a
 // sleeping program. Prints a table with ratios and how each target fares.
-//   launch_bench --bin <build dir> --fixtures <fixtures dir> [--rounds N] [--wait-runs N]
+//   launch_bench --bin <build dir> [--bin-no-desktop <build dir>] --fixtures <fixtures dir>
+//                [--rounds N] [--wait-runs N]
+// The second build, without GTK, shows what loading the toolkit costs.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -28,6 +30,7 @@ constexpr int kTimeoutMs = 60000;
 
 struct Options {
   std::string bin;
+  std::string bin_no_desktop;  // the same programs built without GTK, if given
   std::string fixtures;
   int rounds = 30;
   int wait_runs = 2;
@@ -40,6 +43,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     const std::string value = argv[i + 1];
     if (name == "--bin") {
       o.bin = value;
+    } else if (name == "--bin-no-desktop") {
+      o.bin_no_desktop = value;
     } else if (name == "--fixtures") {
       o.fixtures = value;
     } else if (name == "--rounds") {
@@ -124,8 +129,8 @@ struct Case {
 };
 
 // The program folder a frontend would start Quorvel in.
-void StageLauncher(const Options& o, const fs::path& stage) {
-  CopyProgram(fs::path(o.bin) / "Quorvel", stage / "Quorvel");
+void StageLauncher(const Options& o, const std::string& bin, const fs::path& stage) {
+  CopyProgram(fs::path(bin) / "Quorvel", stage / "Quorvel");
   CopyProgram(fs::path(o.bin) / "idle_program", stage / "idle_program");
   fs::create_directories(stage / "Big");
   fs::copy_file(fs::path(o.fixtures) / "big.mdb", stage / "Big/Big.mdb");
@@ -163,13 +168,84 @@ void PrintRow(const Case& c, double floor_ms, double export_ms) {
   }
 }
 
+// The launcher's cases of one build; the index of the first of them.
+struct LauncherRows {
+  size_t startup, by_id, first_lookup, last_lookup;
+};
+
+LauncherRows AddLauncherCases(const Options& o, const std::string& bin, const std::string& suffix,
+                              const fs::path& stage, std::vector<Case>& cases) {
+  StageLauncher(o, bin, stage);
+  const std::string quorvel = (stage / "Quorvel").string();
+  LauncherRows rows;
+  rows.startup = cases.size();
+  cases.emplace_back("Quorvel start-up only (database missing)" + suffix,
+                     bench::Command{quorvel, {"db=Nope", "id=1"}, stage, {}}, 1);
+  rows.by_id = rows.first_lookup = cases.size();
+  cases.emplace_back("Quorvel id=20002 (primary key)" + suffix,
+                     bench::Command{quorvel, {"db=Big", "id=20002", "wait=1"}, stage, {}});
+  cases.emplace_back("Quorvel fn=Needle.adf (query 1)" + suffix,
+                     bench::Command{quorvel, {"db=Big", "fn=Needle.adf", "wait=1"}, stage, {}});
+  rows.last_lookup = cases.size();
+  cases.emplace_back("Quorvel fn=Haystack.adf (query 2)" + suffix,
+                     bench::Command{quorvel, {"db=Big", "fn=Haystack.adf", "wait=1"}, stage, {}});
+  return rows;
+}
+
+void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, double floor_ms, double export_ms,
+                  const std::string& build) {
+  double worst = 0, worst_lookup = 0;
+  const double startup = bench::Median(cases[rows.startup].Wall());
+  for (size_t k = rows.first_lookup; k <= rows.last_lookup; ++k) {
+    worst = std::max(worst, bench::Median(cases[k].Wall()));
+    worst_lookup = std::max(worst_lookup, bench::Median(cases[k].Wall()) - startup);
+  }
+  const double by_id = bench::Median(cases[rows.by_id].Wall());
+  std::printf("\n%s:\n", build.c_str());
+  if (export_ms > 0) {
+    std::printf("  worst launch / mdb-export             = %.3f    (target < 0.100: %s)\n", worst / export_ms,
+                worst / export_ms < 0.1 ? "met" : "NOT met");
+    std::printf("  worst launch less start-up / export   = %.3f    (the lookup's own share)\n",
+                worst_lookup / export_ms);
+  }
+  std::printf("  launch by id - floor                  = %.2f ms (target <= 2 ms: %s)\n", by_id - floor_ms,
+              by_id - floor_ms <= 2 ? "met" : "NOT met");
+}
+
+// CPU Brindlow spends waiting 3 s for a sleeping program, less the sleeper's own.
+int MeasureWaiting(const Options& o, const std::string& bin, const std::string& build, const fs::path& folder) {
+  CopyProgram(fs::path(bin) / "Brindlow", folder / "Brindlow");
+  CopyProgram(fs::path(o.bin) / "napper", folder / "nap3000");
+  WriteText(folder / "Brindlow.ini", "[Files]\r\nwait=nap3000\r\n");
+  const std::string note = "FAKE_INTERPRETER_LOG=" + (folder / "naps.log").string();
+  Case waiting("Brindlow waiting for nap3000", {(folder / "Brindlow").string(), {}, folder.string(), {note}});
+  Case sleeper("nap3000 alone", {(folder / "nap3000").string(), {}, folder.string(), {note}});
+  for (int i = 0; i < o.wait_runs; ++i) {
+    waiting.samples.push_back(bench::RunOnce(waiting.command, kTimeoutMs));
+    sleeper.samples.push_back(bench::RunOnce(sleeper.command, kTimeoutMs));
+  }
+  for (const bench::Sample& s : waiting.samples) {
+    if (s.exit_code != 0) {
+      std::fprintf(stderr, "launch_bench: Brindlow ended with %d\n", s.exit_code);
+      return 1;
+    }
+  }
+  const double total = bench::Median(waiting.Cpu());
+  const double own = total - bench::Median(sleeper.Cpu());
+  std::printf("  Brindlow waiting 3 s (%s): wall %.0f ms; CPU %.1f ms, %.1f ms of it the sleeper's"
+              " (target < 20 ms: %s)\n",
+              build.c_str(), bench::Median(waiting.Wall()), own, total - own, own < 20 ? "met" : "NOT met");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::optional<Options> parsed = ParseOptions(argc, argv);
   if (!parsed) {
     std::fprintf(stderr,
-                 "usage: launch_bench --bin <build dir> --fixtures <fixtures dir> [--rounds N] [--wait-runs N]\n");
+                 "usage: launch_bench --bin <build dir> [--bin-no-desktop <build dir>] --fixtures <fixtures dir>"
+                 " [--rounds N] [--wait-runs N]\n");
     return 2;
   }
   const Options& o = *parsed;
@@ -178,29 +254,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "launch_bench: cannot create a temporary folder\n");
     return 1;
   }
-  const fs::path stage = temp.path() / "launcher";
-  StageLauncher(o, stage);
-  const std::string quorvel = (stage / "Quorvel").string();
-  const fs::path log = stage / "Quorvel.log";
 
   std::vector<Case> cases;
-  auto add = [&](const std::string& label, bench::Command command, int expected_exit = 0) {
-    cases.emplace_back(label, std::move(command), expected_exit);
-  };
-  add("floor: do-nothing program started directly", {(stage / "idle_program").string(), {}, "", {}});
-  add("Quorvel start-up only (database missing)", {quorvel, {"db=Nope", "id=1"}, stage, {}}, 1);
-  add("Quorvel id=20002 (primary key)", {quorvel, {"db=Big", "id=20002", "wait=1"}, stage, {}});
-  add("Quorvel fn=Needle.adf (query 1)", {quorvel, {"db=Big", "fn=Needle.adf", "wait=1"}, stage, {}});
-  add("Quorvel fn=Haystack.adf (query 2)", {quorvel, {"db=Big", "fn=Haystack.adf", "wait=1"}, stage, {}});
-  const size_t first_lookup = 2, last_lookup = 4;
+  cases.emplace_back("floor: do-nothing program started directly",
+                     bench::Command{(temp.path() / "idle_program").string(), {}, "", {}});
+  CopyProgram(fs::path(o.bin) / "idle_program", temp.path() / "idle_program");
+  const LauncherRows shipped = AddLauncherCases(o, o.bin, "", temp.path() / "launcher", cases);
+  std::optional<LauncherRows> bare;
+  if (!o.bin_no_desktop.empty()) {
+    bare = AddLauncherCases(o, o.bin_no_desktop, ", no GTK", temp.path() / "launcher-no-gtk", cases);
+  }
   const std::optional<std::string> mdb_export = FindOnPath("mdb-export");
   if (mdb_export) {
-    add("mdb-export big.mdb Games (reference)",
-        {*mdb_export, {(fs::path(o.fixtures) / "big.mdb").string(), "Games"}, "", {}});
+    cases.emplace_back("mdb-export big.mdb Games (reference)",
+                       bench::Command{*mdb_export, {(fs::path(o.fixtures) / "big.mdb").string(), "Games"}, "", {}});
   }
 
   for (Case& c : cases) {
-    if (!Check(c, c.command.program == quorvel ? log : fs::path())) return 1;
+    const fs::path log = c.command.folder.empty() ? fs::path() : fs::path(c.command.folder) / "Quorvel.log";
+    if (!Check(c, log)) return 1;
   }
   // Rounds interleave the cases, so a burst of load on a shared machine
   // falls on all of them alike.
@@ -221,43 +293,17 @@ int main(int argc, char** argv) {
               std::string(10, '-').c_str(), std::string(9, '-').c_str(), std::string(10, '-').c_str(),
               std::string(11, '-').c_str());
   for (const Case& c : cases) PrintRow(c, floor_ms, export_ms);
+  if (!mdb_export) std::printf("\n(mdb-export not found: Debian package mdbtools)\n");
 
-  double worst = 0;
-  for (size_t k = first_lookup; k <= last_lookup; ++k) worst = std::max(worst, bench::Median(cases[k].Wall()));
-  const double by_id = bench::Median(cases[first_lookup].Wall());
-  std::printf("\n");
-  if (export_ms > 0) {
-    std::printf("worst lookup / mdb-export   = %.3f   (target < 0.100: %s)\n", worst / export_ms,
-                worst / export_ms < 0.1 ? "met" : "NOT met");
-  } else {
-    std::printf("worst lookup / mdb-export   = n/a (mdb-export not found; Debian package mdbtools)\n");
-  }
-  std::printf("launch by id - floor        = %.2f ms (target <= 2 ms: %s)\n", by_id - floor_ms,
-              by_id - floor_ms <= 2 ? "met" : "NOT met");
-
+  PrintTargets(cases, shipped, floor_ms, export_ms, "As built (with GTK)");
+  if (bare) PrintTargets(cases, *bare, floor_ms, export_ms, "Built without GTK");
   if (o.wait_runs > 0) {
-    const fs::path runner = temp.path() / "runner";
-    CopyProgram(fs::path(o.bin) / "Brindlow", runner / "Brindlow");
-    CopyProgram(fs::path(o.bin) / "napper", runner / "nap3000");
-    WriteText(runner / "Brindlow.ini", "[Files]\r\nwait=nap3000\r\n");
-    const std::string note = "FAKE_INTERPRETER_LOG=" + (temp.path() / "naps.log").string();
-    Case waiting("Brindlow waiting for nap3000 (3 s)", {(runner / "Brindlow").string(), {}, runner, {note}});
-    Case sleeper("nap3000 alone", {(runner / "nap3000").string(), {}, runner, {note}});
-    for (int i = 0; i < o.wait_runs; ++i) {
-      waiting.samples.push_back(bench::RunOnce(waiting.command, kTimeoutMs));
-      sleeper.samples.push_back(bench::RunOnce(sleeper.command, kTimeoutMs));
+    std::printf("\nBrindlow, median of %d runs:\n", o.wait_runs);
+    if (MeasureWaiting(o, o.bin, "with GTK", temp.path() / "runner") != 0) return 1;
+    if (!o.bin_no_desktop.empty() &&
+        MeasureWaiting(o, o.bin_no_desktop, "without GTK", temp.path() / "runner-no-gtk") != 0) {
+      return 1;
     }
-    for (const bench::Sample& s : waiting.samples) {
-      if (s.exit_code != 0) {
-        std::fprintf(stderr, "launch_bench: Brindlow ended with %d\n", s.exit_code);
-        return 1;
-      }
-    }
-    const double total = bench::Median(waiting.Cpu());
-    const double own = total - bench::Median(sleeper.Cpu());
-    std::printf("\nBrindlow waiting 3 s, median of %d runs\n", o.wait_runs);
-    std::printf("  wall %.0f ms; CPU %.1f ms with the sleeper, %.1f ms without it (target < 20 ms: %s)\n",
-                bench::Median(waiting.Wall()), total, own, own < 20 ? "met" : "NOT met");
   }
   return 0;
 }

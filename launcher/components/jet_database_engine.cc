@@ -21,7 +21,9 @@
 #include "launcher/components/jet_pages.h"
 #include "launcher/components/jet_rows.h"
 #include "launcher/components/jet_text.h"
+#include "launcher/components/jet_usage_map.h"
 #include "launcher/components/like_pattern.h"
+#include "launcher/components/quiet_stderr.h"
 #include "launcher/components/sql_query.h"
 #include "launcher/components/text_compare.h"
 #include "platform/host_path.h"
@@ -261,19 +263,20 @@ class JetTable {
   }
 
   // The next data page of the table after scan_page_, following the usage
-  // map, or every page in turn when libmdb cannot read the map.
+  // map, or every page in turn when the map cannot be read.
   bool NextDataPage() {
     for (;;) {
-      const unsigned map_size = static_cast<unsigned>(def_->map_sz);
-      const gint32 found =
-          def_->usage_map && map_size > 0 ? mdb_map_find_next(mdb_, def_->usage_map, map_size, scan_page_) : -1;
-      if (found == 0) return false;
+      const std::optional<uint32_t> found =
+          def_->usage_map ? NextUsedPage(std::string_view(reinterpret_cast<const char*>(def_->usage_map), def_->map_sz),
+                                         scan_page_, page_size(), [this](uint32_t page) { return pages_.Page(page); })
+                          : std::nullopt;
+      if (found == 0u) return false;
       uint32_t next;
-      if (found < 0) {
+      if (!found) {
         next = scan_page_ + 1;
         if (next >= pages_.page_count()) return false;
       } else {
-        next = static_cast<uint32_t>(found);
+        next = *found;
         // Going back would never end; past the end the file was cut short.
         if (next <= scan_page_ || next >= pages_.page_count()) Corrupt();
       }
@@ -322,6 +325,7 @@ class JetTable {
     }
     // libmdb takes rows apart in its own page buffer.
     std::memcpy(mdb_->pg_buf, p, page_size());
+    const QuietStderr quiet;
     const int columns = mdb_crack_row(def_, static_cast<int>(row.start), row.size, mdb_fields_.data());
     for (size_t i = 0; i < fields_.size(); ++i) {
       const MdbField& f = mdb_fields_[i];
@@ -401,6 +405,7 @@ class JetTable {
       return;
     }
     std::vector<char> text(bytes.size() * 4 + 1);
+    const QuietStderr quiet;
     const int n = mdb_unicode2ascii(mdb_, bytes.data(), bytes.size(), text.data(), text.size());
     out.append(text.data(), static_cast<size_t>(std::max(n, 0)));
   }
@@ -456,6 +461,7 @@ class JetTable {
       case MDB_NUMERIC: {
         // libmdb reads the value from its own page buffer.
         std::memcpy(mdb_->pg_buf, page, page_size());
+        const QuietStderr quiet;
         char* text = mdb_numeric_to_string(mdb_, field.start, col.col_scale, col.col_prec);
         double value = 0;
         const std::string_view s = text ? text : "";
@@ -578,8 +584,25 @@ class JetFile {
            indexes <= 256 && real_indexes <= 256;
   }
 
+  // libmdb reads a table's rows through its usage map without checking that
+  // there is one; for the tables it reads itself (the catalog) there must be
+  // a map of a kind it knows, long enough for its header.
+  bool UsageMapLooksSane(unsigned long page) {
+    const unsigned char* p = pages_->Page(static_cast<uint32_t>(page));
+    if (!p) return false;
+    const uint32_t page_row = ReadU32(p + mdb_->fmt->tab_usage_map_offset);
+    const unsigned char* map_page = pages_->Page(page_row >> 8);
+    if ((page_row >> 8) == 0 || !map_page) return false;
+    const std::optional<JetRow> row =
+        FindJetRow(map_page, pages_->page_size(), static_cast<size_t>(mdb_->fmt->row_count_offset), page_row & 0xFF);
+    if (!row || row->size == 0) return false;
+    const unsigned char kind = map_page[row->start];
+    return (kind == 0 && row->size >= 5) || kind == 1;
+  }
+
   std::unique_ptr<JetTable> ReadTable(MdbCatalogEntry* entry) {
     if (!DefinitionLooksSane(entry->table_pg)) ThrowUnrecognized(path_);
+    const QuietStderr quiet;
     MdbTableDef* def = mdb_read_table(entry);
     if (!def) ThrowUnrecognized(path_);
     if (!mdb_read_columns(def) || def->columns->len != def->num_cols) {
@@ -654,12 +677,16 @@ std::shared_ptr<JetFile> JetFile::Open(const std::string& path, const std::strin
   }
   auto pages = std::make_unique<JetPages>(fd, shape->page_size, shape->page_count);
 
-  MdbHandle* mdb = mdb_open(host.c_str(), MDB_NOFLAGS);
+  // libmdb opens the very file inspected above, even should the path be
+  // pointed elsewhere meanwhile.
+  const std::string same_file = "/proc/self/fd/" + std::to_string(fd);
+  const QuietStderr quiet;
+  MdbHandle* mdb = mdb_open(access(same_file.c_str(), R_OK) == 0 ? same_file.c_str() : host.c_str(), MDB_NOFLAGS);
   if (!mdb) ThrowUnrecognized(path);
   UseUtf8Names(mdb);
   std::shared_ptr<JetFile> file(new JetFile(path, mdb, std::move(pages)));
   // libmdb reads the catalog through the definition on page 2 unchecked.
-  if (!file->DefinitionLooksSane(2)) ThrowUnrecognized(path);
+  if (!file->DefinitionLooksSane(2) || !file->UsageMapLooksSane(2)) ThrowUnrecognized(path);
   if (!mdb_read_catalog(mdb, MDB_TABLE) || mdb->num_catalog == 0) ThrowUnrecognized(path);
   return file;
 }

@@ -7,7 +7,6 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -326,7 +325,6 @@ TEST_F(JetDatabaseEngineTest, RecordsetAndDatabaseLifetime) {
 }
 
 TEST_F(JetDatabaseEngineTest, RepeatedQueriesOverABigTable) {
-  const auto start = std::chrono::steady_clock::now();
   std::unique_ptr<Database> db = Open("big.mdb");
   const struct {
     const char* where;
@@ -348,8 +346,6 @@ TEST_F(JetDatabaseEngineTest, RepeatedQueriesOverABigTable) {
   }
   EXPECT_EQ(First(*db, "SELECT Filename FROM Games WHERE GA_Id = 9999", "Filename"),
             Variant("G09999 (1998)(Pixel Forge)[a].zip"));
-  // Tens of milliseconds in a plain build; the bound is for sanitizers.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 // Lookups by id go through the primary key, but only a row that holds the
@@ -394,6 +390,17 @@ TEST_F(JetDatabaseEngineTest, OpenErrors) {
   ace.replace(4, 15, "Standard ACE DB");
   std::string version2 = games;
   version2[0x14] = 2;
+  // The catalog's usage map is row 0 of page 6, 69 bytes at 0xFBB. libmdb
+  // reads the catalog through it unchecked: an empty map crashes it; one too
+  // short for its own header names no page either.
+  auto catalog_map = [&](int map_start, char kind) {
+    std::string damaged = games;
+    damaged[2 * 4096 + 55] = 1;  // the definition's usage map: row 1 of page 6
+    damaged[6 * 4096 + 16] = static_cast<char>(map_start & 0xFF);
+    damaged[6 * 4096 + 17] = static_cast<char>(map_start >> 8);
+    damaged[6 * 4096 + map_start] = kind;
+    return damaged;
+  };
   const struct {
     std::string path;
     int32_t number;
@@ -407,6 +414,8 @@ TEST_F(JetDatabaseEngineTest, OpenErrors) {
       {dir.Write("version2.mdb", version2), platform::kErrUnrecognizedFormat},
       {dir.Write("odd-size.mdb", games + "x"), platform::kErrUnrecognizedFormat},
       {dir.Write("header-only.mdb", games.substr(0, 4096)), platform::kErrUnrecognizedFormat},
+      {dir.Write("empty-catalog-map.mdb", catalog_map(0xFBB, 1)), platform::kErrUnrecognizedFormat},
+      {dir.Write("short-catalog-map.mdb", catalog_map(0xFB9, 0)), platform::kErrUnrecognizedFormat},
   };
   for (const auto& c : cases) {
     try {

@@ -66,5 +66,16 @@ TEST(TextCompareTest, CaseMappingIsItsOwnInverseOnLetterPairs) {
   }
 }
 
+size_t Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+// Comparison first compares lengths, which is only right while every case
+// pair is equally long in UTF-8.
+TEST(TextCompareTest, CaseMappingKeepsUtf8Length) {
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+    ASSERT_EQ(Utf8Length(ToLowerCase(c)), Utf8Length(c)) << static_cast<uint32_t>(c);
+    ASSERT_EQ(Utf8Length(ToUpperCase(c)), Utf8Length(c)) << static_cast<uint32_t>(c);
+  }
+}
+
 }  // namespace
 }  // namespace launcher

@@ -1,0 +1,389 @@
+// The built programs against hostile and broken input: huge command lines and
+// files, damaged databases, bytes no ini file should hold, names made to fool
+// a shell, and log paths that are not plain files. Each run must end within
+// its time limit with its own clear line or box and exit status, and write
+// nothing but what it always writes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry under `root`: relative path -> what it is, so that two
+// snapshots differ exactly where something was written.
+std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path& p = it->path();
+    const std::string relative = fs::relative(p, root).string();
+    if (it->is_symlink()) {
+      out[relative] = "link to " + fs::read_symlink(p).string();
+    } else if (it->is_directory()) {
+      out[relative] = "folder";
+    } else {
+      struct stat st {};
+      lstat(p.c_str(), &st);
+      out[relative] = std::to_string(st.st_size) + " bytes, changed " + std::to_string(st.st_mtim.tv_sec) + "." +
+                      std::to_string(st.st_mtim.tv_nsec);
+    }
+  }
+  return out;
+}
+
+// Paths that appeared, vanished or changed from one snapshot to the next.
+std::vector<std::string> Changed(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+  std::vector<std::string> out;
+  for (const auto& [path, what] : after) {
+    auto it = before.find(path);
+    if (it == before.end() || it->second != what) out.push_back(path);
+  }
+  for (const auto& [path, what] : before) {
+    if (!after.count(path)) out.push_back(path);
+  }
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t stop = text.find(end, pos);
+    if (stop == std::string::npos) stop = text.size();
+    out.push_back(text.substr(pos, stop - pos));
+    pos = stop + end.size();
+  }
+  return out;
+}
+
+// A box as the console shows it when no display is named.
+std::string Box(const std::string& kind, const std::string& title, const std::string& text) {
+  return "[" + kind + "] " + title + "\n" + text + "\n[OK]\n";
+}
+
+// A string literal with the NUL bytes inside it, without the final one.
+template <size_t N>
+std::string WithNuls(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+// Bytes that are the same on every run: a simple generator, seeded.
+std::string Noise(size_t size, uint32_t seed) {
+  std::string out(size, '\0');
+  for (char& c : out) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return out;
+}
+
+const char kLauncherTitle[] = "Vantorra Launcher";
+const char kLaunched[] = "--> Game Launched by ZANDREL - no errors reported";
+const char kUnrecognized[] = "--> Error in Form_Load(): Unrecognized database format 'C:\\Launcher\\Db\\Db.mdb'.  [3343, 0]";
+
+// Quorvel in C:\Launcher with the games.mdb fixture as database "Db", game
+// folder C:\Games holding Alpha.adf (id 1), a recording stand-in emulator,
+// and a temporary folder that already exists. It is started from another
+// folder, with no display and no input.
+class LauncherStage {
+ public:
+  LauncherStage() {
+    quorvel_ = dir_.CopyProgram(e2e::BuiltProgram("Quorvel"), "c/Launcher/Quorvel");
+    dir_.CopyProgram(e2e::BuiltProgram("record_args"), "c/Launcher/record_args");
+    dir_.Write("c/Launcher/Drives.ini", "[Drives]\r\nC=" + dir_ / "c" + ",fixed\r\n");
+    dir_.Write("c/Launcher/Vantorra.ini", "[Paths]\r\nTembrel=C:\\Tembrel\r\n");
+    dir_.Write("c/Tembrel/.keep", "");
+    dir_.Write("c/Launcher/Db/Db.mdb", Fixture());
+    dir_.Write("c/Launcher/Db/Paths.ini", "[Games]\r\n1=\\Games\r\n");
+    dir_.Write("c/Launcher/Db/Emulators.ini",
+               "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nName=Recorder\r\nProgram=.\\record_args\r\n"
+               "Arguments=\"%ROM%\"\r\n");
+    dir_.Write("c/Games/Alpha.adf", "alpha");
+    fs::create_directories(elsewhere_);
+  }
+
+  static const std::string& Fixture() {
+    static const std::string bytes = e2e::ReadFile(std::string(FIXTURES_DIR) + "/games.mdb");
+    return bytes;
+  }
+
+  e2e::TempFolder& dir() { return dir_; }
+  std::string LogPath() const { return dir_ / "c/Launcher/Quorvel.log"; }
+  std::vector<std::string> Log() const { return Lines(e2e::ReadFile(LogPath()), "\r\n"); }
+
+  e2e::RunResult Quorvel(const std::vector<std::string>& args) const {
+    e2e::RunOptions options;
+    options.args = args;
+    options.set_env["RECORD_ARGS_TO"] = elsewhere_ + "/record";
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.folder = elsewhere_;
+    options.timeout_ms = 60000;
+    return e2e::Run(quorvel_, options);
+  }
+
+ private:
+  e2e::TempFolder dir_;
+  std::string elsewhere_ = dir_ / "elsewhere";
+  std::string quorvel_;
+};
+
+struct LauncherCase {
+  std::string name;
+  std::function<void(e2e::TempFolder&)> setup;
+  std::vector<std::string> args;
+  int exit_code;
+  std::string last_line;  // before "Bye!"; a prefix when it ends in ": "
+};
+
+void PrintTo(const LauncherCase& c, std::ostream* os) { *os << c.name; }
+
+// A test name made of the case's name.
+template <typename Case>
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string out;
+  for (char c : info.param.name) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return out;
+}
+
+std::vector<LauncherCase> LauncherCases() {
+  auto database = [](std::string bytes) {
+    return [bytes](e2e::TempFolder& d) { d.Write("c/Launcher/Db/Db.mdb", bytes); };
+  };
+  const std::string& fixture = LauncherStage::Fixture();
+  auto cut = [&](size_t size) { return database(fixture.substr(0, size)); };
+  std::string noisy = fixture;
+  noisy.replace(4096, noisy.size() - 4096, Noise(noisy.size() - 4096, 1));
+  // The primary key's root page: lookups by id fall back to reading the table.
+  std::string noisy_index = fixture;
+  noisy_index.replace(30 * 4096, 4096, Noise(4096, 2));
+
+  std::vector<std::string> huge = {"db=Db", "id=1", "wait=1"};
+  for (int i = 0; i < 16; ++i) huge.push_back("pad" + std::to_string(i) + "=" + std::string(65536, 'x'));
+
+  std::string many_paths = "[Games]\r\n";
+  for (int i = 1; i < 5000; ++i) many_paths += std::to_string(i) + "=\\Nowhere" + std::to_string(i) + "\r\n";
+  many_paths += "5000=\\Games\r\n";
+
+  const std::string not_found = "--> Game ID unable to be determined from Game Filename [";
+  return {
+      {"1 MB command line", nullptr, huge, 0, kLaunched},
+      {"empty database", cut(0), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
+      {"database cut inside the header", cut(100), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
+      {"database cut inside a page", cut(4097), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
+      {"database cut after 10 pages", cut(10 * 4096), {"db=Db", "fn=Alpha.adf", "wait=1"}, 1, kUnrecognized},
+      {"database cut after 20 pages", cut(20 * 4096), {"db=Db", "fn=Alpha.adf", "wait=1"}, 1, kUnrecognized},
+      {"random bytes over every page", database(noisy), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
+      {"random bytes over the index", database(noisy_index), {"db=Db", "id=1", "wait=1"}, 0, kLaunched},
+      {"Paths.ini with 5000 keys", [many_paths](e2e::TempFolder& d) { d.Write("c/Launcher/Db/Paths.ini", many_paths); },
+       {"db=Db", "fn=Alpha.adf", "wait=1"}, 0, kLaunched},
+      {"Paths.ini with NUL bytes and no line ends",
+       [](e2e::TempFolder& d) { d.Write("c/Launcher/Db/Paths.ini", WithNuls("[Games]\0" "1=\\Games\0")); },
+       {"db=Db", "id=1", "wait=1"}, 1, "--> No valid game paths exist as specified in [C:\\Launcher\\Db\\Paths.ini]"},
+      {"Emulators.ini with NUL bytes and no line ends",
+       [](e2e::TempFolder& d) {
+         d.Write("c/Launcher/Db/Emulators.ini", WithNuls("[Emulators]\0Default=0\0[Emulator0]\0Program=x"));
+       },
+       {"db=Db", "id=1", "wait=1"}, 1, "--> ZANDREL failed running game [C:\\Games\\Alpha.adf]: "},
+      {"Vantorra.ini and Settings.ini with NUL bytes",
+       [](e2e::TempFolder& d) {
+         d.Write("c/Launcher/Vantorra.ini", WithNuls("[Paths]\0Tembrel=C:\\Tembrel"));
+         d.Write("c/Launcher/Db/Settings.ini", WithNuls("\0\0\0[General]\0ReZipGames=1"));
+       },
+       {"db=Db", "id=1", "wait=1"}, 0, kLaunched},
+      {"file name with quotes", nullptr, {"db=Db", "fn=x\" OR \"1\"=\"1"}, 1, not_found + "x] or sql SELECT error"},
+      {"file name with ; and $()", nullptr, {"db=Db", "fn=a;b$(touch pwned).adf"}, 1,
+       not_found + "a;b$(touch pwned).adf] or sql SELECT error"},
+      {"file name with backticks", nullptr, {"db=Db", "fn=`touch pwned`.adf"}, 1,
+       not_found + "`touch pwned`.adf] or sql SELECT error"},
+      {"file name climbing folders", nullptr, {"db=Db", "fn=..\\..\\Alpha.adf"}, 1,
+       not_found + "..\\..\\Alpha.adf] or sql SELECT error"},
+      {"database name with $()", nullptr, {"db=$(touch pwned)", "id=1"}, 1,
+       "--> Database: [C:\\Launcher\\$(touch pwned)\\$(touch pwned).mdb] not found"},
+      {"database name climbing folders", nullptr, {"db=..\\..\\Db", "id=1"}, 1,
+       "--> Database: [C:\\Launcher\\..\\..\\Db\\..\\..\\Db.mdb] not found"},
+  };
+}
+
+class HostileLauncherRun : public testing::TestWithParam<LauncherCase> {};
+
+TEST_P(HostileLauncherRun, EndsWithItsOwnLine) {
+  const LauncherCase& c = GetParam();
+  LauncherStage stage;
+  if (c.setup) c.setup(stage.dir());
+  const auto before = Tree(stage.dir().path());
+  const e2e::RunResult r = stage.Quorvel(c.args);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.err, "");
+  const std::vector<std::string> log = stage.Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log.back(), "Bye!");
+  const std::string& last = log[log.size() - 2];
+  if (c.last_line.ends_with(": ")) {
+    EXPECT_TRUE(last.starts_with(c.last_line)) << last;
+  } else {
+    EXPECT_EQ(last, c.last_line);
+  }
+  // The log, and the emulator's record of a launch, and nothing else.
+  std::vector<std::string> written = {"c/Launcher/Quorvel.log"};
+  if (c.exit_code == 0) written.push_back("elsewhere/record");
+  std::vector<std::string> changed = Changed(before, Tree(stage.dir().path()));
+  std::sort(written.begin(), written.end());
+  std::sort(changed.begin(), changed.end());
+  EXPECT_EQ(changed, written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileLauncherRun, testing::ValuesIn(LauncherCases()), CaseName<LauncherCase>);
+
+TEST(HostileLauncher, LogInAFoldersPlaceGivesTheBox) {
+  LauncherStage stage;
+  fs::create_directories(stage.LogPath());
+  const auto before = Tree(stage.dir().path());
+  const e2e::RunResult r = stage.Quorvel({"db=Db", "id=1", "wait=1"});
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, Box("error", kLauncherTitle, "Could not create Log File. Path/File access error  [75, 0]"));
+  EXPECT_EQ(Changed(before, Tree(stage.dir().path())), std::vector<std::string>());
+}
+
+TEST(HostileLauncher, LogThatLinksElsewhereLeavesTheOtherFileAlone) {
+  LauncherStage stage;
+  const std::string other = stage.dir().Write("other.txt", "not a log");
+  fs::create_symlink(other, stage.LogPath());
+  const e2e::RunResult r = stage.Quorvel({"db=Db", "id=1", "wait=1"});
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(e2e::ReadFile(other), "not a log");
+  EXPECT_FALSE(fs::is_symlink(stage.LogPath()));
+  EXPECT_EQ(stage.Log().back(), "Bye!");
+}
+
+TEST(HostileLauncher, ReadOnlyProgramFolderGivesTheBox) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  LauncherStage stage;
+  const std::string folder = stage.dir() / "c/Launcher";
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const auto before = Tree(stage.dir().path());
+  const e2e::RunResult r = stage.Quorvel({"db=Db", "id=1", "wait=1"});
+  fs::permissions(folder, fs::perms::owner_all);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.err.starts_with("[error] Vantorra Launcher\nCould not create Log File. ")) << r.err;
+  EXPECT_EQ(Changed(before, Tree(stage.dir().path())), std::vector<std::string>());
+}
+
+// Brindlow in a folder of its own, which is drive C:, with a stand-in
+// interpreter and a napping program that note what they do in a file
+// elsewhere.
+class HostileJobRunnerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    brindlow_ = dir_.CopyProgram(e2e::BuiltProgram("Brindlow"), "app/Brindlow");
+    dir_.CopyProgram(e2e::BuiltProgram("napper"), "app/Tools/nap300");
+    dir_.CopyProgram(e2e::BuiltProgram("napper"), "outside/nap300");
+    dir_.Write("app/Drives.ini", "[Drives]\r\nC=" + dir_ / "app" + "\r\n");
+    dir_.Write("app/Lib/a;b`touch pwned`$(touch pwned).dll", "");
+    fs::create_directories(elsewhere_);
+  }
+
+  // With the job file in place.
+  e2e::RunResult Brindlow() {
+    e2e::RunOptions options;
+    options.folder = elsewhere_;
+    options.set_env["FAKE_INTERPRETER_LOG"] = notes_;
+    options.set_env["COMSPEC"] = e2e::BuiltProgram("fake_interpreter");
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.timeout_ms = 60000;
+    return e2e::Run(brindlow_, options);
+  }
+
+  std::vector<std::string> Notes() const { return Lines(e2e::ReadFile(notes_), "\n"); }
+
+  e2e::TempFolder dir_;
+  std::string elsewhere_ = dir_ / "elsewhere";
+  std::string notes_ = elsewhere_ + "/notes";
+  std::string brindlow_;
+};
+
+struct JobRunnerCase {
+  std::string name;
+  std::string job_file;
+  int exit_code;
+  std::string err;
+  std::vector<std::string> notes;  // "<interpreter>" stands for the interpreter's opening
+};
+
+void PrintTo(const JobRunnerCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<JobRunnerCase> JobRunnerCases() {
+  const std::string none_read = Box("information", "Brindlow", "Unable to get config from Brindlow.ini");
+  std::string ten_megabytes = "[Files]\r\n";
+  while (ten_megabytes.size() < 10 * 1024 * 1024) {
+    ten_megabytes += "; a line that is no job at all, only text to read past on the way to the end\r\n";
+  }
+  ten_megabytes += "wait=Tools\\nap300\r\n";
+  return {
+      {"10 MB job file with the job at its end", ten_megabytes, 0, "", {"nap300 start", "nap300 done"}},
+      {"NUL bytes and no line ends", WithNuls("[Files]\0wait=Tools\\nap300"), 1,
+       Box("information", "Brindlow", "No jobs to run found in Brindlow.ini") + none_read, {}},
+      {"no line end after the last job", "[Files]\r\nwait=Tools\\nap300", 0, "", {"nap300 start", "nap300 done"}},
+      {"target with $()", "[Files]\r\nwait=Tools\\$(touch pwned)\r\n", 1,
+       Box("warning", "Brindlow", "FILE NOT FOUND: Tools\\$(touch pwned)") + none_read, {}},
+      {"target with ; backticks and $() is one argument", "[Files]\r\nreg=Lib\\a;b`touch pwned`$(touch pwned).dll\r\n",
+       0, "", {"<interpreter>Lib\\a;b`touch pwned`$(touch pwned).dll"}},
+      {"target climbing above its drive", "[Files]\r\nwait=..\\outside\\nap300\r\n", 1,
+       Box("warning", "Brindlow", "PATH NOT FOUND: ..\\outside\\nap300") + none_read, {}},
+  };
+}
+
+class HostileJobRunnerRun : public HostileJobRunnerTest, public testing::WithParamInterface<JobRunnerCase> {};
+
+TEST_P(HostileJobRunnerRun, EndsWithItsOwnBoxes) {
+  const JobRunnerCase& c = GetParam();
+  dir_.Write("app/Brindlow.ini", c.job_file);
+  const auto before = Tree(dir_.path());
+  const e2e::RunResult r = Brindlow();
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  EXPECT_EQ(r.err, c.err);
+  std::vector<std::string> notes = c.notes;
+  for (std::string& n : notes) {
+    if (n.starts_with("<interpreter>")) n.replace(0, 13, "interpreter\t" + dir_ / "app" + "\t/c\tregsvr32.exe\t");
+  }
+  EXPECT_EQ(Notes(), notes);
+  // Only the stand-ins' notes.
+  const std::vector<std::string> written = {"elsewhere/notes"};
+  EXPECT_EQ(Changed(before, Tree(dir_.path())), notes.empty() ? std::vector<std::string>() : written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileJobRunnerRun, testing::ValuesIn(JobRunnerCases()), CaseName<JobRunnerCase>);
+
+TEST_F(HostileJobRunnerTest, ReadOnlyFolderStillRunsItsJobs) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  dir_.Write("app/Brindlow.ini", "[Files]\r\nwait=Tools\\nap300\r\n");
+  const std::string folder = dir_ / "app";
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  const e2e::RunResult r = Brindlow();
+  fs::permissions(folder, fs::perms::owner_all);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"nap300 start", "nap300 done"}));
+}
+
+}  // namespace
