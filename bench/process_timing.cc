@@ -1,3 +1,4 @@
+// Spawning, reaping and timing one run; see process_timing.h.
 #include "bench/process_timing.h"
 
 #include <fcntl.h>

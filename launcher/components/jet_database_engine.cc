@@ -1,3 +1,5 @@
+// The Jet database engine: files, tables, recordsets and queries; see
+// jet_database_engine.h.
 #include "launcher/components/jet_database_engine.h"
 
 #include <fcntl.h>

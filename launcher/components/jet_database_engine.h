@@ -1,9 +1,13 @@
-// The database engine on Jet 3 and Jet 4 ".mdb" files, read only, through
-// libmdb. Sources are table names or the SQL subset of sql_query.h, evaluated
-// with the engine's own text rules (text_compare.h, like_pattern.h) rather
-// than libmdb's SQL. Recordsets are lazy: opening one finds its first row
-// only, and the values read from a table stay cached per open database, so
-// several queries over the same column read its pages once.
+// The database engine on Jet 3 and Jet 4 ".mdb" files, read only. libmdb
+// reads the header, the catalog and the table definitions; rows, indexes,
+// usage maps, long values and text are read here, every page checked (the
+// jet_*.h files). Sources are table names or the SQL subset of sql_query.h,
+// evaluated with the engine's own text rules (text_compare.h,
+// like_pattern.h). Recordsets are lazy: opening one finds its first row only,
+// and the values read from a table stay cached per open database, so several
+// queries over the same column read its pages once. "WHERE <column> =
+// <number>" on a column with a unique index goes through the index, and
+// only a row that holds the number counts.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Index definitions and B-tree walks of Jet 4 files; see jet_index.h.
 #include "launcher/components/jet_index.h"
 
 

@@ -1,3 +1,4 @@
+// Chunked, bounded page reads of an open Jet file; see jet_pages.h.
 #include "launcher/components/jet_pages.h"
 
 #include <unistd.h>

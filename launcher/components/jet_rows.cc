@@ -1,3 +1,4 @@
+// Row directories and Jet 4 row frames; see jet_rows.h.
 #include "launcher/components/jet_rows.h"
 
 #include <algorithm>

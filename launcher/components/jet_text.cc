@@ -1,3 +1,4 @@
+// Jet 4 text to UTF-8; see jet_text.h.
 #include "launcher/components/jet_text.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Usage maps of Jet tables; see jet_usage_map.h.
 #include "launcher/components/jet_usage_map.h"
 
 namespace launcher {

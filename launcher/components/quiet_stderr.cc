@@ -1,3 +1,4 @@
+// Standard error pointed at /dev/null for a while; see quiet_stderr.h.
 #include "launcher/components/quiet_stderr.h"
 
 #include <fcntl.h>
