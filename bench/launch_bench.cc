@@ -159,7 +159,7 @@ bool Check(Case& c, const fs::path& log) {
 
 void PrintRow(const Case& c, double floor_ms, double export_ms) {
   const double wall = bench::Median(c.Wall());
-  std::printf("| %-44s | %8.2f | %8.2f | %7.2f | %8.1f |", c.label.c_str(), wall, bench::Minimum(c.Wall()),
+  std::printf("| %-50s | %8.2f | %8.2f | %7.2f | %8.1f |", c.label.c_str(), wall, bench::Minimum(c.Wall()),
               bench::Median(c.Cpu()), floor_ms > 0 ? wall / floor_ms : 0.0);
   if (export_ms > 0) {
     std::printf(" %9.3f |\n", wall / export_ms);
@@ -287,9 +287,9 @@ int main(int argc, char** argv) {
   const double export_ms = mdb_export ? bench::Median(cases.back().Wall()) : 0;
   std::printf("Launch, median of %d interleaved rounds (CPU = user + system, with waited-for children)\n\n",
               o.rounds);
-  std::printf("| %-44s | %8s | %8s | %7s | %8s | %9s |\n", "case", "wall ms", "min ms", "CPU ms", "x floor",
+  std::printf("| %-50s | %8s | %8s | %7s | %8s | %9s |\n", "case", "wall ms", "min ms", "CPU ms", "x floor",
               "/ export");
-  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(10, '-').c_str(),
+  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(52, '-').c_str(), std::string(10, '-').c_str(),
               std::string(10, '-').c_str(), std::string(9, '-').c_str(), std::string(10, '-').c_str(),
               std::string(11, '-').c_str());
   for (const Case& c : cases) PrintRow(c, floor_ms, export_ms);
