@@ -10,11 +10,11 @@
 #include "launcher/launcher_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static launcher::LauncherHarness* harness = new launcher::LauncherHarness();
-  harness->dialog = platform::ScriptedDialog();
-  harness->engine = launcher::RecordingLaunchEngine::Log();
-  const launcher::LauncherHarness::Result r =
-      harness->Run(std::string(reinterpret_cast<const char*>(data), size));
+  // One program folder for all runs; it goes with the process.
+  static launcher::LauncherHarness harness;
+  harness.dialog = platform::ScriptedDialog();
+  harness.engine = launcher::RecordingLaunchEngine::Log();
+  const launcher::LauncherHarness::Result r = harness.Run(std::string(reinterpret_cast<const char*>(data), size));
   if (r.exit_code != 1 || !r.log_exists || r.log.empty() || r.log.back() != "Bye!") std::abort();
   return 0;
 }
