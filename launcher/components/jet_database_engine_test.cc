@@ -15,20 +15,12 @@
 
 #include "platform/runtime_error.h"
 
+#include "platform/test_folder.h"
+
 namespace launcher {
 namespace {
 
 std::string Fixture(const std::string& name) { return std::string(FIXTURES_DIR) + "/" + name; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  bytes.resize(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -353,7 +345,7 @@ TEST_F(JetDatabaseEngineTest, RepeatedQueriesOverABigTable) {
 // scan of the table.
 TEST_F(JetDatabaseEngineTest, IdLookupsNeverTrustAWrongIndex) {
   TempDir dir;
-  const std::string big = ReadFile(Fixture("big.mdb"));
+  const std::string big = platform::ReadHostFile(Fixture("big.mdb"));
   // The index entry of 20002: the key, then its page (1794) and row (11).
   const std::string entry("\x7F\x80\x00\x4E\x22\x00\x07\x02\x0B", 9);
   ASSERT_NE(big.find(entry), std::string::npos);
@@ -384,7 +376,7 @@ TEST_F(JetDatabaseEngineTest, IdLookupsNeverTrustAWrongIndex) {
 
 TEST_F(JetDatabaseEngineTest, OpenErrors) {
   TempDir dir;
-  const std::string games = ReadFile(Fixture("games.mdb"));
+  const std::string games = platform::ReadHostFile(Fixture("games.mdb"));
   ASSERT_EQ(games.size(), 147456u);
   std::string ace = games;
   ace.replace(4, 15, "Standard ACE DB");
@@ -464,7 +456,7 @@ void Exercise(JetDatabaseEngine& engine, const std::string& path) {
 
 TEST_F(JetDatabaseEngineTest, SurvivesTruncatedFiles) {
   TempDir dir;
-  const std::string games = ReadFile(Fixture("games.mdb"));
+  const std::string games = platform::ReadHostFile(Fixture("games.mdb"));
   for (size_t size : {size_t{0}, size_t{100}, size_t{4095}, size_t{4096}, size_t{3 * 4096}, size_t{8 * 4096},
                       size_t{12 * 4096}, size_t{16 * 4096}, size_t{20 * 4096}, size_t{24 * 4096}, size_t{30 * 4096},
                       games.size() - 4096, games.size() - 1}) {
@@ -474,7 +466,7 @@ TEST_F(JetDatabaseEngineTest, SurvivesTruncatedFiles) {
 
 TEST_F(JetDatabaseEngineTest, SurvivesGarbledFiles) {
   TempDir dir;
-  const std::string games = ReadFile(Fixture("games.mdb"));
+  const std::string games = platform::ReadHostFile(Fixture("games.mdb"));
   const size_t pages = games.size() / 4096;
   uint32_t seed = 12345;
   auto random = [&seed] {

@@ -12,6 +12,8 @@
 
 #include "launcher/components/jet_rows.h"
 
+#include "platform/test_folder.h"
+
 namespace launcher {
 namespace {
 
@@ -21,13 +23,7 @@ constexpr uint32_t kPrimaryKeyRoot = 30;
 constexpr uint32_t kTailLeaf = 117;        // big.mdb: the keys after the root's last entry
 
 std::string ReadFile(const std::string& name) {
-  std::ifstream in(std::string(FIXTURES_DIR) + "/" + name, std::ios::binary);
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  bytes.resize(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
+  return platform::ReadHostFile(std::string(FIXTURES_DIR) + "/" + name);
 }
 
 class JetIndexTest : public ::testing::Test {

@@ -11,21 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_folder.h"
+
 namespace launcher {
 namespace {
 
 constexpr size_t kPageSize = 4096;
 constexpr size_t kRowCountOffset = 12;  // Jet 4
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  bytes.resize(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
 
 std::vector<JetColumnLayout> Layouts(MdbTableDef* def) {
   std::vector<JetColumnLayout> out;
@@ -42,7 +34,7 @@ TEST(JetRowsTest, FindsTheFieldsLibmdbFinds) {
   for (const char* name : {"games.mdb", "big.mdb", "games-double.mdb", "games-missing-column.mdb",
                            "config-null-major.mdb", "no-config.mdb", "demo.mdb"}) {
     const std::string path = std::string(FIXTURES_DIR) + "/" + name;
-    const std::string file = ReadFile(path);
+    const std::string file = platform::ReadHostFile(path);
     MdbHandle* mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
     ASSERT_NE(mdb, nullptr) << name;
     ASSERT_TRUE(mdb_read_catalog(mdb, MDB_TABLE)) << name;

@@ -9,26 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_folder.h"
+
 namespace launcher {
 namespace {
 
 constexpr size_t kPageSize = 4096;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes;
-  in.seekg(0, std::ios::end);
-  bytes.resize(static_cast<size_t>(in.tellg()));
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
-}
-
 TEST(JetUsageMapTest, GivesThePagesLibmdbGives) {
   size_t tables = 0;
   for (const char* name : {"games.mdb", "big.mdb", "config-empty.mdb", "no-config.mdb"}) {
     const std::string path = std::string(FIXTURES_DIR) + "/" + name;
-    const std::string file = ReadFile(path);
+    const std::string file = platform::ReadHostFile(path);
     auto page = [&](uint32_t n) -> const unsigned char* {
       if (n >= file.size() / kPageSize) return nullptr;
       return reinterpret_cast<const unsigned char*>(file.data()) + static_cast<size_t>(n) * kPageSize;
