@@ -1,7 +1,6 @@
-// The desktop message box on GTK 3. The programs have no main loop: each box
-// runs one modally and lets the window go before it returns.
-#if HAVE_GTK
-
+// The desktop message box on GTK 3, built as the module the programs load
+// with their first box. The programs have no main loop: each box runs one
+// modally and lets the window go before it returns.
 #include <errno.h>
 #include <gtk/gtk.h>
 
@@ -11,21 +10,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/console_dialog.h"
-#include "platform/desktop_dialog.h"
 #include "platform/desktop_dialog_layout.h"
+#include "platform/desktop_dialog_module.h"
 
 namespace platform {
 
 namespace {
-
-bool DisplayNamed() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
 
 const char* IconName(DialogIcon icon) {
   switch (icon) {
@@ -134,14 +124,14 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, KeyContext* context) {
   return TRUE;
 }
 
-// GTK starts with the first box: most runs show none and should not pay for
-// it. Where it cannot start, boxes go to the console.
-class DesktopDialog : public Dialog {
+// GTK starts with the first box. Where it cannot start, Show answers 0 and
+// the box goes to the console.
+class DesktopDialog {
  public:
-  DialogAnswer Show(const MessageBox& box) override {
-    if (!Started()) return console_.Show(box);
+  int Show(const MessageBox& box) {
+    if (!Started()) return 0;
     // GTK belongs to the thread that started it.
-    if (std::this_thread::get_id() != thread_) return console_.Show(box);
+    if (std::this_thread::get_id() != thread_) return 0;
 
     const GdkRectangle work = WorkArea();
     GtkWidget* window = gtk_dialog_new();
@@ -194,7 +184,7 @@ class DesktopDialog : public Dialog {
       gtk_widget_destroy(window);
     }
     Settle();
-    return AnswerForResponse(box, response);
+    return static_cast<int>(AnswerForResponse(box, response));
   }
 
  private:
@@ -219,17 +209,19 @@ class DesktopDialog : public Dialog {
   std::once_flag start_;
   bool started_ = false;
   std::thread::id thread_;
-  ConsoleDialog console_;
 };
 
 }  // namespace
 
-Dialog* OpenDesktopDialog() {
-  if (!DisplayNamed()) return nullptr;
-  static DesktopDialog instance;
-  return &instance;
-}
-
 }  // namespace platform
 
-#endif  // HAVE_GTK
+extern "C" __attribute__((visibility("default"))) int ShowDesktopBox(const DesktopBoxRequest* request) {
+  static platform::DesktopDialog dialog;
+  platform::MessageBox box;
+  box.text.assign(request->text, request->text_size);
+  box.title.assign(request->title, request->title_size);
+  box.icon = static_cast<platform::DialogIcon>(request->icon);
+  box.buttons = static_cast<platform::DialogButtons>(request->buttons);
+  box.default_answer = static_cast<platform::DialogAnswer>(request->default_answer);
+  return dialog.Show(box);
+}

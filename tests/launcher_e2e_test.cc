@@ -152,6 +152,26 @@ TEST_F(LauncherE2eTest, NoArgumentsShowsUsageOnTheConsole) {
   EXPECT_EQ(log[4], "Bye!");
 }
 
+// A display that cannot be reached, with and without the desktop dialog
+// module beside the program: the box still reaches the user.
+TEST_F(LauncherE2eTest, UnreachableDisplayShowsUsageOnTheConsole) {
+  const std::string module = e2e::BuiltProgram("desktop_dialog_gtk.so");
+  for (bool with_module : {false, true}) {
+    if (with_module) {
+      if (!e2e::FileExists(module)) continue;  // built without the desktop toolkit
+      dir_.CopyProgram(module, "c/Launcher/desktop_dialog_gtk.so");
+    }
+    e2e::RunOptions options;
+    options.set_env["DISPLAY"] = ":4242";  // no X server there
+    options.unset_env = {"WAYLAND_DISPLAY"};
+    options.folder = dir_.path();
+    e2e::RunResult r = e2e::Run(quorvel_, options);
+    EXPECT_EQ(r.exit_code, 1) << "module " << with_module;
+    EXPECT_NE(r.err.find("before quitting."), std::string::npos) << "module " << with_module << ": " << r.err;
+    EXPECT_EQ(Log().back(), "Bye!");
+  }
+}
+
 TEST_F(LauncherE2eTest, EngineErrorsAreLogged) {
   dir_.Write("c/Launcher/Db/Emulators.ini", "[Emulators]\r\nDefault=0\r\n");
   e2e::RunResult r = Quorvel({"db=Db", "id=2", "emu=4"}, "i\n");

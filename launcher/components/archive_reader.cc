@@ -1,11 +1,9 @@
 #include "launcher/components/archive_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include <cerrno>
 
 #include "launcher/components/archive_names_locale.h"
+#include "launcher/components/libarchive_api.h"
 #include "platform/file_stream.h"
 
 namespace launcher {
@@ -15,6 +13,7 @@ namespace {
 constexpr size_t kBlockSize = 64 * 1024;
 // libarchive's errno for "no reader recognised the format" on this system.
 constexpr int kUnrecognisedFormat = EILSEQ;
+constexpr size_t kLeadingBytes = 8;
 
 ArchiveFormat FormatOf(int code) {
   switch (code & ARCHIVE_FORMAT_BASE_MASK) {
@@ -32,18 +31,26 @@ ArchiveFormat FormatOf(int code) {
   }
 }
 
-// The first bytes of the file; fewer or none when it is short or unreadable.
-std::string LeadingBytes(const std::string& host_path) {
-  std::string error;
-  std::unique_ptr<platform::InputFile> in = platform::InputFile::Open(host_path, &error);
-  char buffer[4];
-  int64_t n = in ? in->Read(buffer, sizeof buffer) : 0;
-  return std::string(buffer, static_cast<size_t>(n > 0 ? n : 0));
+// The first bytes of the file, fewer when it is short; false with the reason
+// in *error when it cannot be opened.
+bool LeadingBytes(const std::string& host_path, std::string* start, std::string* error) {
+  std::unique_ptr<platform::InputFile> in = platform::InputFile::Open(host_path, error);
+  if (!in) return false;
+  char buffer[kLeadingBytes];
+  int64_t n = in->Read(buffer, sizeof buffer);
+  start->assign(buffer, static_cast<size_t>(n > 0 ? n : 0));
+  return true;
 }
 
-EntryType TypeOf(archive_entry* entry) {
-  if (archive_entry_hardlink(entry)) return EntryType::kHardlink;
-  switch (archive_entry_filetype(entry)) {
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+bool ZipHeader(std::string_view start) {
+  return StartsWith(start, "PK\x03\x04") || StartsWith(start, "PK\x05\x06") || StartsWith(start, "PK\x07\x08");
+}
+
+EntryType TypeOf(const LibarchiveApi& la, archive_entry* entry) {
+  if (la.archive_entry_hardlink(entry)) return EntryType::kHardlink;
+  switch (la.archive_entry_filetype(entry)) {
     case AE_IFREG:
     case 0:  // some writers leave the type out of plain files
       return EntryType::kFile;
@@ -74,6 +81,16 @@ const char* ArchiveFormatName(ArchiveFormat format) {
   return "unknown";
 }
 
+bool MayBeArchive(std::string_view start) {
+  if (ZipHeader(start)) return true;
+  if (StartsWith(start, "7z\xBC\xAF\x27\x1C")) return true;
+  if (StartsWith(start, "Rar!\x1A\x07")) return true;
+  // An LHA header: its method ("-lh5-", "-lzs-", ...) at offset 2.
+  if (start.size() >= 7 && start[2] == '-' && start[3] == 'l' && start[6] == '-') return true;
+  // Self-extracting programs hold their archive further in.
+  return StartsWith(start, "MZ") || StartsWith(start, "\x7F" "ELF");
+}
+
 bool CanWriteFormat(ArchiveFormat format) {
   return format == ArchiveFormat::kZip || format == ArchiveFormat::kSevenZip;
 }
@@ -81,42 +98,49 @@ bool CanWriteFormat(ArchiveFormat format) {
 ArchiveReader::ArchiveReader() = default;
 
 ArchiveReader::~ArchiveReader() {
-  if (archive_) archive_read_free(archive_);
+  if (archive_) la_->archive_read_free(archive_);
 }
 
 void ArchiveReader::Fail(const char* what) {
-  const char* text = archive_error_string(archive_);
+  const char* text = la_->archive_error_string(archive_);
   error_ = std::string(what) + (text ? std::string(": ") + text : std::string());
 }
 
 ArchiveReader::OpenResult ArchiveReader::Open(const std::string& host_path) {
+  std::string start;
+  if (!LeadingBytes(host_path, &start, &error_)) {
+    error_ = "cannot be opened: " + error_;
+    return OpenResult::kFailed;
+  }
+  if (!MayBeArchive(start)) return OpenResult::kNotAnArchive;
+  la_ = Libarchive(&error_);
+  if (!la_) {
+    error_ = "cannot be opened: " + error_;
+    return OpenResult::kFailed;
+  }
   Utf8NamesScope names;
-  const std::string start = LeadingBytes(host_path);
-  archive_ = archive_read_new();
+  archive_ = la_->archive_read_new();
   if (!archive_) {
     error_ = "out of memory";
     return OpenResult::kFailed;
   }
-  archive_read_support_format_zip(archive_);
-  archive_read_support_format_7zip(archive_);
-  archive_read_support_format_lha(archive_);
-  archive_read_support_format_rar(archive_);
-  archive_read_support_format_rar5(archive_);
-  if (archive_read_open_filename(archive_, host_path.c_str(), kBlockSize) != ARCHIVE_OK) {
-    if (archive_errno(archive_) == kUnrecognisedFormat) return OpenResult::kNotAnArchive;
+  la_->archive_read_support_format_zip(archive_);
+  la_->archive_read_support_format_7zip(archive_);
+  la_->archive_read_support_format_lha(archive_);
+  la_->archive_read_support_format_rar(archive_);
+  la_->archive_read_support_format_rar5(archive_);
+  if (la_->archive_read_open_filename(archive_, host_path.c_str(), kBlockSize) != ARCHIVE_OK) {
+    if (la_->archive_errno(archive_) == kUnrecognisedFormat) return OpenResult::kNotAnArchive;
     Fail("cannot be opened");
     return OpenResult::kFailed;
   }
   // The format is only known once the first header has been read.
-  pending_result_ = archive_read_next_header(archive_, &pending_entry_);
+  pending_result_ = la_->archive_read_next_header(archive_, &pending_entry_);
   pending_ = true;
-  format_ = FormatOf(archive_format(archive_));
+  format_ = FormatOf(la_->archive_format(archive_));
   // libarchive also finds a zip by the directory at its end, which a disk
   // image can hold in its last blocks; a game's zip starts with a header.
-  if (format_ == ArchiveFormat::kZip && start.compare(0, 4, "PK\x03\x04") != 0 &&
-      start.compare(0, 4, "PK\x05\x06") != 0 && start.compare(0, 4, "PK\x07\x08") != 0) {
-    return OpenResult::kNotAnArchive;
-  }
+  if (format_ == ArchiveFormat::kZip && !ZipHeader(start)) return OpenResult::kNotAnArchive;
   return OpenResult::kOpened;
 }
 
@@ -128,29 +152,30 @@ bool ArchiveReader::Next(ArchiveEntryInfo* info) {
   if (pending_) {
     pending_ = false;
   } else {
-    result = archive_read_next_header(archive_, &entry);
+    result = la_->archive_read_next_header(archive_, &entry);
   }
   if (result == ARCHIVE_EOF) return false;
   if (result != ARCHIVE_OK || !entry) {
     Fail("cannot be read");
     return false;
   }
-  const char* name = archive_entry_pathname(entry);
+  const char* name = la_->archive_entry_pathname(entry);
   if (!name) {
     error_ = "holds an entry whose name cannot be read";
     return false;
   }
   info->name = name;
-  info->type = TypeOf(entry);
-  info->size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-  info->modified = archive_entry_mtime_is_set(entry) ? archive_entry_mtime(entry) : 0;
-  info->permissions = archive_entry_perm(entry) & 07777;
-  info->encrypted = archive_entry_is_encrypted(entry) != 0;
+  info->type = TypeOf(*la_, entry);
+  info->size = la_->archive_entry_size_is_set(entry) ? la_->archive_entry_size(entry) : -1;
+  info->modified = la_->archive_entry_mtime_is_set(entry) ? la_->archive_entry_mtime(entry) : 0;
+  info->permissions = la_->archive_entry_perm(entry) & 07777;
+  info->encrypted = la_->archive_entry_is_encrypted(entry) != 0;
   return true;
 }
 
 int64_t ArchiveReader::Read(char* buffer, size_t size) {
-  la_ssize_t n = archive_read_data(archive_, buffer, size);
+  if (!archive_) return -1;
+  la_ssize_t n = la_->archive_read_data(archive_, buffer, size);
   if (n < 0) {
     Fail("cannot be read");
     return -1;

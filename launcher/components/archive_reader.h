@@ -7,16 +7,23 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct archive;
 struct archive_entry;
 
 namespace launcher {
 
+struct LibarchiveApi;
+
 enum class ArchiveFormat { kZip, kSevenZip, kLha, kRar, kOther };
 
 // "zip", "7z", "LHA", "RAR": for messages.
 const char* ArchiveFormatName(ArchiveFormat format);
+// Whether a file starting with these bytes (its first 8 or fewer) can be an
+// archive of one of those formats, self-extracting ones included. Anything
+// else is not handed to libarchive, which is then not even loaded.
+bool MayBeArchive(std::string_view start);
 // Whether an archive of this format can be written back in its own format.
 bool CanWriteFormat(ArchiveFormat format);
 
@@ -53,6 +60,7 @@ class ArchiveReader {
  private:
   void Fail(const char* what);
 
+  const LibarchiveApi* la_ = nullptr;  // set by Open once the file may be an archive
   struct archive* archive_ = nullptr;
   ArchiveFormat format_ = ArchiveFormat::kOther;
   // Open reads the first header to learn the format; Next hands it out.

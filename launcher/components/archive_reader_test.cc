@@ -62,6 +62,46 @@ TEST(ArchiveReader, RecognisesArchivesByContent) {
   EXPECT_NE(missing.error().find("cannot be opened"), std::string::npos) << missing.error();
 }
 
+// Only files that may be archives reach libarchive (and load it); the
+// check must let through everything its readers for these formats take.
+TEST(ArchiveReader, FirstBytesDecideWhetherTheArchiveLibraryIsAsked) {
+  struct Case {
+    std::string start;
+    bool may_be_archive;
+  } cases[] = {
+      {std::string("PK\x03\x04", 4), true},
+      {std::string("PK\x05\x06", 4), true},  // empty zip
+      {std::string("PK\x07\x08", 4), true},  // spanned zip
+      {std::string("7z\xBC\xAF\x27\x1C\x00\x04", 8), true},
+      {std::string("Rar!\x1A\x07\x00", 7), true},
+      {std::string("Rar!\x1A\x07\x01\x00", 8), true},
+      {std::string("\x20\x00-lh5-", 7), true},
+      {std::string("\x20\x00-lzs-", 7), true},
+      {std::string("MZ\x90\x00", 4), true},  // self-extracting
+      {std::string("\x7F" "ELF\x02\x01", 6), true},
+      {std::string("DOS\x00\x00\x00\x00\x00", 8), false},  // disk image
+      {std::string(8, '\0'), false},
+      {"C64-TAPE", false},
+      {"C64 CART", false},
+      {"", false},
+      {"PK", false},
+      {"Rar!", false},
+      {"\x20\x00-lh", false},
+      {std::string("PK\x01\x02", 4), false},  // a central directory does not start a zip
+  };
+  for (const Case& c : cases) EXPECT_EQ(MayBeArchive(c.start), c.may_be_archive) << testing::PrintToString(c.start);
+
+  // Every archive the tests can build starts as the check expects.
+  platform::TestFolder t;
+  ASSERT_TRUE(test::WriteArchive(t / "a.zip", "zip", {{"a.adf", "a"}}));
+  ASSERT_TRUE(test::WriteArchive(t / "a.7z", "7zip", {{"a.adf", "a"}}));
+  ASSERT_TRUE(test::WriteArchive(t / "empty.zip", "zip", {}));
+  test::WriteBytes(t / "a.lzh", test::LhaArchive({{"a.adf", "a"}}));
+  for (const char* file : {"a.zip", "a.7z", "empty.zip", "a.lzh"}) {
+    EXPECT_TRUE(MayBeArchive(platform::ReadHostFile(t / file).substr(0, 8))) << file;
+  }
+}
+
 TEST(ArchiveReader, TypesAndNamesOutsideAscii) {
   platform::TestFolder t;
   // Written and read under the "C" locale the tests run in.

@@ -1,9 +1,7 @@
 #include "launcher/components/libarchive_sink.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-
 #include "launcher/components/archive_names_locale.h"
+#include "launcher/components/libarchive_api.h"
 
 namespace launcher {
 
@@ -13,52 +11,54 @@ class LibarchiveSink : public ArchiveSink {
  public:
   explicit LibarchiveSink(platform::OutputFile* out) : out_(out) {}
   ~LibarchiveSink() override {
-    if (archive_) archive_write_free(archive_);
+    if (archive_) la_->archive_write_free(archive_);
   }
 
   bool Open(ArchiveFormat format, std::string* error) {
+    la_ = Libarchive(error);
+    if (!la_) return false;
     Utf8NamesScope names;
-    archive_ = archive_write_new();
+    archive_ = la_->archive_write_new();
     if (!archive_) {
       *error = "out of memory";
       return false;
     }
-    int set = format == ArchiveFormat::kZip        ? archive_write_set_format_zip(archive_)
-              : format == ArchiveFormat::kSevenZip ? archive_write_set_format_7zip(archive_)
+    int set = format == ArchiveFormat::kZip        ? la_->archive_write_set_format_zip(archive_)
+              : format == ArchiveFormat::kSevenZip ? la_->archive_write_set_format_7zip(archive_)
                                                    : ARCHIVE_FATAL;
     if (set != ARCHIVE_OK) {
       *error = std::string(ArchiveFormatName(format)) + " archives cannot be written";
       return false;
     }
     // Whole blocks would pad the end of the file with zeros.
-    archive_write_set_bytes_per_block(archive_, 0);
-    return Check(archive_write_open(archive_, this, nullptr, &LibarchiveSink::WriteCallback, nullptr), error);
+    la_->archive_write_set_bytes_per_block(archive_, 0);
+    return Check(la_->archive_write_open(archive_, this, nullptr, &LibarchiveSink::WriteCallback, nullptr), error);
   }
 
   bool Begin(const SinkEntry& entry, std::string* error) override {
     Utf8NamesScope names;
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, entry.name.c_str());
-    archive_entry_set_filetype(e, entry.folder ? AE_IFDIR : AE_IFREG);
-    archive_entry_set_perm(e, entry.permissions & 0777);
-    archive_entry_set_size(e, entry.folder ? 0 : static_cast<la_int64_t>(entry.size));
-    if (entry.modified != 0) archive_entry_set_mtime(e, entry.modified, 0);
-    int result = archive_write_header(archive_, e);
-    archive_entry_free(e);
+    archive_entry* e = la_->archive_entry_new();
+    la_->archive_entry_set_pathname(e, entry.name.c_str());
+    la_->archive_entry_set_filetype(e, entry.folder ? AE_IFDIR : AE_IFREG);
+    la_->archive_entry_set_perm(e, entry.permissions & 0777);
+    la_->archive_entry_set_size(e, entry.folder ? 0 : static_cast<la_int64_t>(entry.size));
+    if (entry.modified != 0) la_->archive_entry_set_mtime(e, entry.modified, 0);
+    int result = la_->archive_write_header(archive_, e);
+    la_->archive_entry_free(e);
     return Check(result, error);
   }
 
   bool Write(const char* data, size_t size, std::string* error) override {
-    la_ssize_t n = archive_write_data(archive_, data, size);
+    la_ssize_t n = la_->archive_write_data(archive_, data, size);
     if (n < 0 || static_cast<size_t>(n) != size) return Check(ARCHIVE_FATAL, error);
     return true;
   }
 
-  bool End(std::string* error) override { return Check(archive_write_finish_entry(archive_), error); }
+  bool End(std::string* error) override { return Check(la_->archive_write_finish_entry(archive_), error); }
 
   bool Finish(std::string* error) override {
     Utf8NamesScope names;
-    return Check(archive_write_close(archive_), error);
+    return Check(la_->archive_write_close(archive_), error);
   }
 
  private:
@@ -73,13 +73,14 @@ class LibarchiveSink : public ArchiveSink {
     if (!write_error_.empty()) {
       *error = write_error_;
     } else {
-      const char* text = archive_error_string(archive_);
+      const char* text = la_->archive_error_string(archive_);
       *error = text ? text : "the archive library failed";
     }
     return false;
   }
 
   platform::OutputFile* out_;
+  const LibarchiveApi* la_ = nullptr;
   struct archive* archive_ = nullptr;
   std::string write_error_;
 };
