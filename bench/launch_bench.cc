@@ -4,9 +4,7 @@
 // name against starting the do-nothing program directly (the floor) and one
 // mdb-export of the table; and the CPU Brindlow spends waiting 3 s for a
 // sleeping program. Prints a table with ratios and how each target fares.
-//   launch_bench --bin <build dir> [--bin-no-desktop <build dir>] --fixtures <fixtures dir>
-//                [--rounds N] [--wait-runs N]
-// The second build, without GTK, shows what loading the toolkit costs.
+//   launch_bench --bin <build dir> --fixtures <fixtures dir> [--rounds N] [--wait-runs N]
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -30,7 +28,6 @@ constexpr int kTimeoutMs = 60000;
 
 struct Options {
   std::string bin;
-  std::string bin_no_desktop;  // the same programs built without GTK, if given
   std::string fixtures;
   int rounds = 30;
   int wait_runs = 2;
@@ -43,8 +40,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     const std::string value = argv[i + 1];
     if (name == "--bin") {
       o.bin = value;
-    } else if (name == "--bin-no-desktop") {
-      o.bin_no_desktop = value;
     } else if (name == "--fixtures") {
       o.fixtures = value;
     } else if (name == "--rounds") {
@@ -173,27 +168,26 @@ struct LauncherRows {
   size_t startup, by_id, first_lookup, last_lookup;
 };
 
-LauncherRows AddLauncherCases(const Options& o, const std::string& bin, const std::string& suffix,
-                              const fs::path& stage, std::vector<Case>& cases) {
+LauncherRows AddLauncherCases(const Options& o, const std::string& bin, const fs::path& stage,
+                              std::vector<Case>& cases) {
   StageLauncher(o, bin, stage);
   const std::string quorvel = (stage / "Quorvel").string();
   LauncherRows rows;
   rows.startup = cases.size();
-  cases.emplace_back("Quorvel start-up only (database missing)" + suffix,
+  cases.emplace_back("Quorvel start-up only (database missing)",
                      bench::Command{quorvel, {"db=Nope", "id=1"}, stage, {}}, 1);
   rows.by_id = rows.first_lookup = cases.size();
-  cases.emplace_back("Quorvel id=20002 (primary key)" + suffix,
+  cases.emplace_back("Quorvel id=20002 (primary key)",
                      bench::Command{quorvel, {"db=Big", "id=20002", "wait=1"}, stage, {}});
-  cases.emplace_back("Quorvel fn=Needle.adf (query 1)" + suffix,
+  cases.emplace_back("Quorvel fn=Needle.adf (query 1)",
                      bench::Command{quorvel, {"db=Big", "fn=Needle.adf", "wait=1"}, stage, {}});
   rows.last_lookup = cases.size();
-  cases.emplace_back("Quorvel fn=Haystack.adf (query 2)" + suffix,
+  cases.emplace_back("Quorvel fn=Haystack.adf (query 2)",
                      bench::Command{quorvel, {"db=Big", "fn=Haystack.adf", "wait=1"}, stage, {}});
   return rows;
 }
 
-void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, double floor_ms, double export_ms,
-                  const std::string& build) {
+void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, double floor_ms, double export_ms) {
   double worst = 0, worst_lookup = 0;
   const double startup = bench::Median(cases[rows.startup].Wall());
   for (size_t k = rows.first_lookup; k <= rows.last_lookup; ++k) {
@@ -201,7 +195,7 @@ void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, doub
     worst_lookup = std::max(worst_lookup, bench::Median(cases[k].Wall()) - startup);
   }
   const double by_id = bench::Median(cases[rows.by_id].Wall());
-  std::printf("\n%s:\n", build.c_str());
+  std::printf("\nTargets:\n");
   if (export_ms > 0) {
     std::printf("  worst launch / mdb-export             = %.3f    (target < 0.100: %s)\n", worst / export_ms,
                 worst / export_ms < 0.1 ? "met" : "NOT met");
@@ -213,7 +207,7 @@ void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, doub
 }
 
 // CPU Brindlow spends waiting 3 s for a sleeping program, less the sleeper's own.
-int MeasureWaiting(const Options& o, const std::string& bin, const std::string& build, const fs::path& folder) {
+int MeasureWaiting(const Options& o, const std::string& bin, const fs::path& folder) {
   CopyProgram(fs::path(bin) / "Brindlow", folder / "Brindlow");
   CopyProgram(fs::path(o.bin) / "napper", folder / "nap3000");
   WriteText(folder / "Brindlow.ini", "[Files]\r\nwait=nap3000\r\n");
@@ -232,9 +226,9 @@ int MeasureWaiting(const Options& o, const std::string& bin, const std::string& 
   }
   const double total = bench::Median(waiting.Cpu());
   const double own = total - bench::Median(sleeper.Cpu());
-  std::printf("  Brindlow waiting 3 s (%s): wall %.0f ms; CPU %.1f ms, %.1f ms of it the sleeper's"
+  std::printf("  Brindlow waiting 3 s: wall %.0f ms; CPU %.1f ms, %.1f ms of it the sleeper's"
               " (target < 20 ms: %s)\n",
-              build.c_str(), bench::Median(waiting.Wall()), own, total - own, own < 20 ? "met" : "NOT met");
+              bench::Median(waiting.Wall()), own, total - own, own < 20 ? "met" : "NOT met");
   return 0;
 }
 
@@ -244,8 +238,7 @@ int main(int argc, char** argv) {
   const std::optional<Options> parsed = ParseOptions(argc, argv);
   if (!parsed) {
     std::fprintf(stderr,
-                 "usage: launch_bench --bin <build dir> [--bin-no-desktop <build dir>] --fixtures <fixtures dir>"
-                 " [--rounds N] [--wait-runs N]\n");
+                 "usage: launch_bench --bin <build dir> --fixtures <fixtures dir> [--rounds N] [--wait-runs N]\n");
     return 2;
   }
   const Options& o = *parsed;
@@ -259,11 +252,7 @@ int main(int argc, char** argv) {
   cases.emplace_back("floor: do-nothing program started directly",
                      bench::Command{(temp.path() / "idle_program").string(), {}, "", {}});
   CopyProgram(fs::path(o.bin) / "idle_program", temp.path() / "idle_program");
-  const LauncherRows shipped = AddLauncherCases(o, o.bin, "", temp.path() / "launcher", cases);
-  std::optional<LauncherRows> bare;
-  if (!o.bin_no_desktop.empty()) {
-    bare = AddLauncherCases(o, o.bin_no_desktop, ", no GTK", temp.path() / "launcher-no-gtk", cases);
-  }
+  const LauncherRows rows = AddLauncherCases(o, o.bin, temp.path() / "launcher", cases);
   const std::optional<std::string> mdb_export = FindOnPath("mdb-export");
   if (mdb_export) {
     cases.emplace_back("mdb-export big.mdb Games (reference)",
@@ -295,15 +284,10 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) PrintRow(c, floor_ms, export_ms);
   if (!mdb_export) std::printf("\n(mdb-export not found: Debian package mdbtools)\n");
 
-  PrintTargets(cases, shipped, floor_ms, export_ms, "As built (with GTK)");
-  if (bare) PrintTargets(cases, *bare, floor_ms, export_ms, "Built without GTK");
+  PrintTargets(cases, rows, floor_ms, export_ms);
   if (o.wait_runs > 0) {
     std::printf("\nBrindlow, median of %d runs:\n", o.wait_runs);
-    if (MeasureWaiting(o, o.bin, "with GTK", temp.path() / "runner") != 0) return 1;
-    if (!o.bin_no_desktop.empty() &&
-        MeasureWaiting(o, o.bin_no_desktop, "without GTK", temp.path() / "runner-no-gtk") != 0) {
-      return 1;
-    }
+    if (MeasureWaiting(o, o.bin, temp.path() / "runner") != 0) return 1;
   }
   return 0;
 }

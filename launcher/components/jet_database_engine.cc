@@ -243,6 +243,14 @@ class JetTable {
       if (!AppendText(column_index, scratch_)) return std::nullopt;
       return std::string_view(scratch_);
     }
+    if (cached.ends.empty()) {
+      // Room for every row up front: growing by copying would touch (and
+      // fault in) the text twice over, and room not yet used costs nothing.
+      const size_t rows = std::min<size_t>(def_->num_rows, kReserveLimit);
+      cached.text.reserve(rows * kReservedTextPerRow);
+      cached.ends.reserve(rows);
+      cached.nulls.reserve(rows);
+    }
     const size_t from = cached.text.size();
     const bool present = AppendText(column_index, cached.text);
     cached.ends.push_back(cached.text.size());
@@ -498,6 +506,7 @@ class JetTable {
   static constexpr size_t kPinned = size_t{1} << (sizeof(size_t) * 8 - 2);
   // The row count a definition states is only a hint.
   static constexpr size_t kReserveLimit = 1 << 20;
+  static constexpr size_t kReservedTextPerRow = 64;
 
   MdbHandle* mdb_;
   MdbTableDef* def_;

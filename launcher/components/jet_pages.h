@@ -1,7 +1,7 @@
-// The pages of an open Jet file, read in chunks of several pages with one
-// system call each, so that a scan over thousands of pages costs a few
-// hundred reads rather than thousands. Reads past the end fail instead of
-// returning short pages.
+// The pages of an open Jet file. A scan reads in chunks of several pages with
+// one system call each, so that thousands of pages cost a few hundred reads;
+// a page on its own (catalog, index, one record) is read alone. Reads past
+// the end fail instead of returning short pages.
 #pragma once
 
 #include <cstddef>
