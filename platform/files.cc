@@ -28,9 +28,9 @@ int ProbeHost(const std::string& host) {
   if (stat(host.c_str(), &st) != 0) {
     if (errno == EACCES) return 5;
     if (errno != ENOENT) return 3;
-    std::string parent = host.substr(0, host.find_last_of('/'));
+    const size_t slash = host.find_last_of('/');
+    const std::string parent = slash == 0 ? std::string(1, '/') : host.substr(0, slash);
     struct stat pst;
-    if (parent.empty()) parent = "/";
     return stat(parent.c_str(), &pst) == 0 && S_ISDIR(pst.st_mode) ? 2 : 3;
   }
   if (S_ISDIR(st.st_mode)) return 5;  // a folder cannot be opened as a file

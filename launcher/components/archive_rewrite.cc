@@ -197,7 +197,8 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault) {
 
   const size_t slash = plan.archive.find_last_of('/');
   const std::string folder = slash == 0 ? "/" : plan.archive.substr(0, slash);
-  const std::string stem = "." + plan.archive.substr(slash + 1, kMaxTempStem) + ".rewrite-";
+  std::string stem(1, '.');
+  stem.append(plan.archive, slash + 1, kMaxTempStem).append(".rewrite-");
   std::string error;
   std::unique_ptr<platform::OutputFile> out = platform::OutputFile::CreateUnique(folder, stem, &error);
   if (!out) return "a new archive cannot be made beside it: " + error;

@@ -117,7 +117,7 @@ TEST_F(ArchiveUnpackTest, BombsStopAtTheBounds) {
   ASSERT_TRUE(test::WriteArchive(t_ / "spread.7z", "7zip",
                                  {{"a", std::string(700 << 10, '\0')}, {"b", std::string(700 << 10, '\0')}}));
   std::vector<Entry> many;
-  for (int i = 0; i < 6; ++i) many.push_back({"f" + std::to_string(i), "x"});
+  for (int i = 0; i < 6; ++i) many.push_back({std::string("f").append(std::to_string(i)), "x"});
   ASSERT_TRUE(test::WriteArchive(t_ / "many.zip", "zip", many));
   const std::string too_big = "unpacks to more than 1 MB (the limit is [Archives] MaxUnpackedMB in Emulators.ini)";
   struct Case {

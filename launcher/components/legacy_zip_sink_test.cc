@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "launcher/components/test_archives.h"
 #include "platform/test_folder.h"
 
@@ -24,11 +26,22 @@ TEST(LegacyZipSink, PlainestZipThatReadsBack) {
   struct Item {
     SinkEntry entry;
     std::string data;
-  } items[] = {
-      {{"Disks\\", true, 0, 1500000000, 0755}, ""},
-      {{"Disks\\Game.adf", false, big.size(), 1500000000, 0644}, big},
-      {{"Ünïcödé.sav", false, 5, 0, 0644}, "saved"},
-      {{"empty", false, 0, 1500000000, 0644}, ""},
+  };
+  auto make_item = [](const char* name, bool folder, const std::string& data, int64_t modified, uint32_t permissions) {
+    Item i;
+    i.entry.name = name;
+    i.entry.folder = folder;
+    i.entry.size = data.size();
+    i.entry.modified = modified;
+    i.entry.permissions = permissions;
+    i.data = data;
+    return i;
+  };
+  const std::vector<Item> items = {
+      make_item("Disks\\", true, "", 1500000000, 0755),
+      make_item("Disks\\Game.adf", false, big, 1500000000, 0644),
+      make_item("Ünïcödé.sav", false, "saved", 0, 0644),
+      make_item("empty", false, "", 1500000000, 0644),
   };
   for (const Item& item : items) {
     ASSERT_TRUE(sink->Begin(item.entry, &error)) << error;
