@@ -104,6 +104,26 @@ TEST_F(LauncherE2eTest, LaunchesByFileNameWithAFolderPart) {
   EXPECT_EQ(log, want);
 }
 
+// What a launch of a plain game file loads, seen from the emulator while
+// Quorvel waits for it: neither the archive library nor the desktop toolkit,
+// which would cost every launch their loading time.
+TEST_F(LauncherE2eTest, PlainGameLoadsNeitherArchiveLibraryNorToolkit) {
+  e2e::RunOptions options;
+  options.args = {"db=Db", "fn=Disks\\Beta.adf", "wait=1"};
+  options.set_env["RECORD_ARGS_TO"] = record_;
+  options.set_env["RECORD_PARENT_MAPS_TO"] = dir_ / "maps";
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.input = "ignore\n";  // E: is removable and empty
+  options.folder = dir_.path();
+  e2e::RunResult r = e2e::Run(quorvel_, options);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const std::string maps = e2e::ReadFile(dir_ / "maps");
+  ASSERT_NE(maps.find(quorvel_), std::string::npos) << "not Quorvel's map:\n" << maps;
+  for (const char* library : {"libarchive", "libgtk", "desktop_dialog_gtk"}) {
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " loaded:\n" << maps;
+  }
+}
+
 TEST_F(LauncherE2eTest, LaunchesByIdWithZandrelKeys) {
   // Present on the removable drive: no prompt.
   dir_.Write("e/Memo.adf", "memo on e");

@@ -1,7 +1,10 @@
 // Stand-in emulator for tests: writes its working folder and then each of its
 // arguments, each ended by a NUL byte, to the file named by RECORD_ARGS_TO, so
 // a test sees exactly what it was started with. Exits with RECORD_ARGS_EXIT
-// (default 0).
+// (default 0). With RECORD_PARENT_MAPS_TO set it also copies the memory map
+// of the program that started it there, to show which libraries it loaded.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +13,11 @@
 int main(int argc, char** argv) {
   const char* out_path = std::getenv("RECORD_ARGS_TO");
   if (!out_path || !*out_path) return 2;
+  if (const char* maps_to = std::getenv("RECORD_PARENT_MAPS_TO")) {
+    std::ifstream maps("/proc/" + std::to_string(getppid()) + "/maps");
+    std::ofstream out(maps_to, std::ios::trunc);
+    if (!(out << maps.rdbuf())) return 2;
+  }
   std::string record = std::filesystem::current_path().string();
   record.push_back('\0');
   for (int i = 1; i < argc; ++i) {
