@@ -49,9 +49,17 @@ class TestFolder {
 class ScopedDrives {
  public:
   explicit ScopedDrives(const DriveMap& map) : saved_(Drives()) { SetDrives(map); }
+  // Only `letter`, mapped to `host_folder`.
+  ScopedDrives(char letter, const std::string& host_folder) : ScopedDrives(OneDrive(letter, host_folder)) {}
   ~ScopedDrives() { SetDrives(saved_); }
 
  private:
+  static DriveMap OneDrive(char letter, const std::string& host_folder) {
+    DriveMap map;
+    map.Map(letter, host_folder);
+    return map;
+  }
+
   DriveMap saved_;
 };
 

@@ -22,7 +22,7 @@ using launcher::kTrue;
 // temporary folder C:\Temp.
 class ArchiveGamesE2eTest : public testing::Test {
  protected:
-  ArchiveGamesE2eTest() : c_(folder_ / "c"), drives_(DriveC(c_)) {
+  ArchiveGamesE2eTest() : c_(folder_ / "c"), drives_('C', c_) {
     folder_.Write("c/Temp/.keep", "");
     folder_.CopyProgram(e2e::BuiltProgram("record_args"), "c/Launcher/record_args");
     folder_.CopyProgram(e2e::BuiltProgram("edit_game"), "c/Launcher/edit_game");
@@ -33,12 +33,6 @@ class ArchiveGamesE2eTest : public testing::Test {
     setenv("RECORD_ARGS_TO", (c_ + "/record").c_str(), 1);
   }
   ~ArchiveGamesE2eTest() override { unsetenv("RECORD_ARGS_TO"); }
-
-  static platform::DriveMap DriveC(const std::string& host) {
-    platform::DriveMap map;
-    map.Map('C', host);
-    return map;
-  }
 
   void WriteIni(const std::string& text) { folder_.Write("c/Launcher/Demo/Emulators.ini", text); }
 

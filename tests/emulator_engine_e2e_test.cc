@@ -14,17 +14,11 @@ namespace {
 using launcher::kFalse;
 using launcher::kTrue;
 
-platform::DriveMap DriveC(const std::string& host_folder) {
-  platform::DriveMap map;
-  map.Map('C', host_folder);
-  return map;
-}
-
 // C: is a folder whose name holds a blank. The launcher lives in C:\Launcher,
 // the database "Demo" below it, the stand-ins in "C:\Launcher\Emu Folder".
 class EmulatorEngineE2eTest : public testing::Test {
  protected:
-  EmulatorEngineE2eTest() : c_(folder_ / "drive c"), drives_(DriveC(c_)) {
+  EmulatorEngineE2eTest() : c_(folder_ / "drive c"), drives_('C', c_) {
     folder_.Write("drive c/Launcher/Demo/Games/Disk Set/Space Courier.adf", "disk");
     folder_.Write("drive c/Launcher/Temp Files/.keep", "");
     folder_.Write("drive c/Launcher/Work/.keep", "");

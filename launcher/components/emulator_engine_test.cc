@@ -13,18 +13,12 @@
 namespace launcher {
 namespace {
 
-platform::DriveMap DriveC(const std::string& host_folder) {
-  platform::DriveMap map;
-  map.Map('C', host_folder);
-  return map;
-}
-
 // C: is a folder whose name holds a blank; the launcher lives in C:\Launcher
 // and the database "Demo" below it. Programs that start come from PATH
 // ("true", "false"); the tests that need a stand-in are end-to-end tests.
 class EmulatorEngineTest : public testing::Test {
  protected:
-  EmulatorEngineTest() : c_(folder_.MakeFolder("drive c")), drives_(DriveC(c_)) {
+  EmulatorEngineTest() : c_(folder_.MakeFolder("drive c")), drives_('C', c_) {
     Write("Launcher/Demo/Games/My Game.adf", "disk");
     folder_.MakeFolder("drive c/Launcher/Temp");
   }

@@ -11,16 +11,10 @@
 namespace launcher {
 namespace {
 
-platform::DriveMap DriveC(const std::string& host_folder) {
-  platform::DriveMap map;
-  map.Map('C', host_folder);
-  return map;
-}
-
 // C: is a folder whose name holds a blank; the launcher lives in C:\Launcher.
 class ProgramLocationTest : public testing::Test {
  protected:
-  ProgramLocationTest() : c_(folder_.MakeFolder("drive c")), drives_(DriveC(c_)) {
+  ProgramLocationTest() : c_(folder_.MakeFolder("drive c")), drives_('C', c_) {
     folder_.MakeFolder("drive c/Launcher/Work Folder");
   }
 
