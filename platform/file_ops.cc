@@ -75,6 +75,8 @@ FileStatus StatusOf(const std::string& host_path) {
   status.permissions = st.st_mode & 07777;
   status.device = st.st_dev;
   status.inode = st.st_ino;
+  status.owner = st.st_uid;
+  status.group = st.st_gid;
   return status;
 }
 

@@ -20,6 +20,8 @@ struct FileStatus {
   uint32_t permissions = 0;  // the permission bits of the mode
   uint64_t device = 0;
   uint64_t inode = 0;
+  uint32_t owner = 0;  // user and group ids
+  uint32_t group = 0;
 };
 
 // The entry itself: a link is reported as a link, never followed.

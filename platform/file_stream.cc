@@ -19,8 +19,13 @@ std::string ErrnoText() { return std::strerror(errno); }
 InputFile::~InputFile() { close(fd_); }
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& host_path, std::string* error) {
+  return OpenAt(AT_FDCWD, host_path, nullptr, error);
+}
+
+std::unique_ptr<InputFile> InputFile::OpenAt(int folder_fd, const std::string& name, FileStatus* status,
+                                             std::string* error) {
   // Non-blocking until it is known to be a regular file: opening a pipe must not wait.
-  int fd = open(host_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *error = ErrnoText();
     return nullptr;
@@ -32,6 +37,16 @@ std::unique_ptr<InputFile> InputFile::Open(const std::string& host_path, std::st
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (status) {
+    status->kind = EntryKind::kFile;
+    status->size = static_cast<uint64_t>(st.st_size);
+    status->modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    status->permissions = st.st_mode & 07777;
+    status->device = st.st_dev;
+    status->inode = st.st_ino;
+    status->owner = st.st_uid;
+    status->group = st.st_gid;
+  }
   return std::unique_ptr<InputFile>(new InputFile(fd));
 }
 

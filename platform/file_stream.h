@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_ops.h"
+
 namespace platform {
 
 class InputFile {
@@ -18,11 +20,18 @@ class InputFile {
 
   // nullptr with the reason in *error.
   static std::unique_ptr<InputFile> Open(const std::string& host_path, std::string* error);
+  // `relative` ("/" between parts) below `root`, following no link at any
+  // level below it (see tree_beneath.h); its size and time in *status.
+  static std::unique_ptr<InputFile> OpenBeneath(const std::string& root, const std::string& relative,
+                                                FileStatus* status, std::string* error);
   // Up to `size` bytes; 0 at the end, -1 on an error.
   int64_t Read(char* buffer, size_t size);
 
  private:
   explicit InputFile(int fd) : fd_(fd) {}
+  // `name` in the open folder `folder_fd` (or the current folder's stand-in).
+  static std::unique_ptr<InputFile> OpenAt(int folder_fd, const std::string& name, FileStatus* status,
+                                           std::string* error);
   int fd_;
 };
 

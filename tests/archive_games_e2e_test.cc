@@ -8,6 +8,7 @@
 
 #include "launcher/components/emulator_engine.h"
 #include "launcher/components/test_archives.h"
+#include "launcher/components/test_own_folder.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
 #include "tests/e2e_support.h"
@@ -61,11 +62,17 @@ class ArchiveGamesE2eTest : public testing::Test {
     return fields;
   }
 
-  // The temporary folder's entries, apart from the placeholder file.
+  // What runs left in the temporary folder: the entries of the user's own
+  // folder there (but the kept changes), and anything else but the placeholder.
   std::vector<std::string> InTemp() const {
+    const std::string own = launcher::test::OwnFolderIn(c_ + "/Temp");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(c_ + "/Temp")) {
-      if (e.path().filename() != ".keep") names.push_back(e.path().string());
+      if (e.path().filename() != ".keep" && e.path() != own) names.push_back(e.path().string());
+    }
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(own, ec)) {
+      if (e.path().filename() != "Recovered") names.push_back(e.path().string());
     }
     return names;
   }
@@ -84,7 +91,8 @@ TEST_F(ArchiveGamesE2eTest, EmulatorGetsTheUnpackedFile) {
   const std::vector<std::string> got = Recorded();
   ASSERT_EQ(got.size(), 6u);
   const std::string unpacked = got[0];
-  EXPECT_EQ(fs::path(unpacked).parent_path().parent_path().parent_path(), fs::path(c_ + "/Temp"));
+  EXPECT_EQ(fs::path(unpacked).parent_path().parent_path().parent_path(),
+            fs::path(launcher::test::OwnFolderIn(c_ + "/Temp")));
   EXPECT_EQ(fs::path(unpacked).filename(), "Disks") << "it runs where the file is";
   EXPECT_EQ(got[1], unpacked + "/Marble Run.adf");
   EXPECT_EQ(got[2], unpacked);
@@ -127,9 +135,12 @@ TEST_F(ArchiveGamesE2eTest, WithoutWaitingNothingGoesBackAndTheNextRunClearsUp) 
       << "the emulator played in the folder that stayed";
   EXPECT_EQ(e2e::ReadFile(c_ + "/Games/Marble Run.zip"), original);
 
-  // The emulator has ended: the next run takes the folder away.
+  // The emulator has ended: the next run takes the folder away, keeping what it saved.
   ASSERT_TRUE(e2e::WaitUntil([&] { return Run(true) == "" && !fs::exists(left); }, 10000));
   EXPECT_EQ(e2e::ReadFile(c_ + "/Games/Marble Run.zip"), original);
+  const std::vector<std::string> kept = launcher::test::RecoveredFolders(c_ + "/Temp");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(launcher::test::FilesIn(kept[0]), (std::map<std::string, std::string>{{"Disks/done", "done\n"}}));
 }
 
 }  // namespace

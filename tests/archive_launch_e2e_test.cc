@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "launcher/components/test_archives.h"
+#include "launcher/components/test_own_folder.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -43,7 +44,7 @@ TEST(ArchiveLaunchE2e, SavedDiskGoesBackIntoTheDemoZip) {
 
   const std::map<std::string, std::string> want = {{"Marble Run.adf", disk + " + level 2 reached"}};
   EXPECT_EQ(launcher::test::ReadArchive(zip), want) << "the added hiscore file is left out (ReZipAdditional=0)";
-  EXPECT_TRUE(fs::is_empty(dir / "c/Tembrel")) << "nothing is left in the temporary folder";
+  EXPECT_TRUE(launcher::test::NothingLeftIn(dir / "c/Tembrel")) << "nothing is left in the temporary folder";
 }
 
 }  // namespace

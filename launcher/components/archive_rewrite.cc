@@ -1,10 +1,14 @@
 #include "launcher/components/archive_rewrite.h"
 
+#include <charconv>
 #include <set>
 
 #include "launcher/components/legacy_zip_sink.h"
 #include "launcher/components/libarchive_sink.h"
 #include "platform/file_stream.h"
+#include "platform/owned_files.h"
+#include "platform/process_status.h"
+#include "platform/termination_signals.h"
 
 namespace launcher {
 
@@ -12,6 +16,29 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kMaxTempStem = 200;  // keeps the temporary name within NAME_MAX
+constexpr char kTempMark[] = ".rewrite-";
+
+// Checked between pieces of work, so a request to end leaves no half-written file.
+bool Stopped(std::string* error) {
+  if (!platform::TerminationRequested()) return false;
+  *error = std::string("the launcher was told to stop (") + platform::TerminationSignalName() + ")";
+  return true;
+}
+
+// "<folder>", "<name>" of a host path.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// ".<name>.rewrite-": what every temporary file of this archive starts with;
+// the writing process's id follows, then a unique part.
+std::string TempStem(const std::string& name) {
+  std::string stem(1, '.');
+  stem.append(name, 0, kMaxTempStem).append(kTempMark);
+  return stem;
+}
 
 // What was written of one entry, to compare the read-back with.
 struct Written {
@@ -83,7 +110,7 @@ class Rewriter {
       if (entry.folder) {
         if (!Begin(out, error) || !sink_.End(error)) return false;
       } else if (changed.count(next - 1)) {
-        if (!CopyFile(entry.name, plan_.folder + "/" + entry.path, out.permissions, error)) return false;
+        if (!CopyFile(entry.name, entry.path, out.permissions, error)) return false;
       } else {
         if (!Begin(out, error) || !Copy(reader, entry.size, error) || !sink_.End(error)) return false;
       }
@@ -93,7 +120,7 @@ class Rewriter {
       return false;
     }
     for (const std::string& path : plan_.added) {
-      if (!CopyFile(path, plan_.folder + "/" + path, 0644, error)) return false;
+      if (!CopyFile(path, path, 0644, error)) return false;
     }
     return sink_.Finish(error);
   }
@@ -119,6 +146,7 @@ class Rewriter {
         return false;
       }
       if (n == 0) break;
+      if (Stopped(error)) return false;
       done += static_cast<uint64_t>(n);
       if (done > size) break;
       hash.Add(buffer.data(), static_cast<size_t>(n));
@@ -133,12 +161,11 @@ class Rewriter {
     return true;
   }
 
-  // An unpacked file's current content under `name`.
+  // The current content of `file` (below the unpacked folder) under `name`.
   bool CopyFile(const std::string& name, const std::string& file, uint32_t permissions, std::string* error) {
-    const platform::FileStatus status = platform::StatusOf(file);
+    platform::FileStatus status;
     std::string why;
-    std::unique_ptr<platform::InputFile> in =
-        status.kind == platform::EntryKind::kFile ? platform::InputFile::Open(file, &why) : nullptr;
+    std::unique_ptr<platform::InputFile> in = platform::InputFile::OpenBeneath(plan_.folder, file, &status, &why);
     if (!in) {
       *error = "the unpacked file \"" + name + "\" cannot be read" + (why.empty() ? "" : ": " + why);
       return false;
@@ -167,10 +194,11 @@ bool Verify(const std::string& path, ArchiveFormat format, const std::vector<Wri
     Hash hash;
     uint64_t size = 0;
     for (int64_t n; (n = reader.Read(buffer.data(), buffer.size())) != 0;) {
-      if (n < 0) break;
+      if (n < 0 || Stopped(error)) break;
       hash.Add(buffer.data(), static_cast<size_t>(n));
       size += static_cast<uint64_t>(n);
     }
+    if (!error->empty()) return false;
     if (i >= written.size() || Comparable(info.name) != written[i].name || folder != written[i].folder ||
         size != written[i].size || hash.value() != written[i].hash) {
       *error = "the new archive does not read back as written (entry \"" + info.name + "\")";
@@ -189,21 +217,25 @@ bool Verify(const std::string& path, ArchiveFormat format, const std::vector<Wri
 
 std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault) {
   auto failing = [&](const char* step) { return fault && fault(step); };
-  if (!SameFile(platform::StatusOf(plan.archive), plan.unpacked)) return "it changed while the game ran";
+  const platform::FileStatus current = platform::StatusOf(plan.archive);
+  if (!SameFile(current, plan.unpacked)) return "it changed while the game ran";
   const ArchiveFormat format = plan.legacy ? ArchiveFormat::kZip : plan.format;
   if (!plan.legacy && !CanWriteFormat(format)) {
     return std::string(ArchiveFormatName(format)) + " archives cannot be written";
   }
+  // Replacing it would make a read-only archive writable, or someone else's ours.
+  if ((current.permissions & 0222) == 0) return "it is read-only";
+  const bool foreign = !platform::OwnedByCurrentUser(current);
+  if (foreign && platform::CurrentUserId() != 0) return "it belongs to another user";
 
-  const size_t slash = plan.archive.find_last_of('/');
-  const std::string folder = slash == 0 ? "/" : plan.archive.substr(0, slash);
-  std::string stem(1, '.');
-  stem.append(plan.archive, slash + 1, kMaxTempStem).append(".rewrite-");
+  const auto [folder, name] = SplitPath(plan.archive);
+  const std::string stem = TempStem(name) + std::to_string(platform::CurrentProcessId()) + "-";
   std::string error;
   std::unique_ptr<platform::OutputFile> out = platform::OutputFile::CreateUnique(folder, stem, &error);
   if (!out) return "a new archive cannot be made beside it: " + error;
   TempFile temp(out->path());
   platform::SetPermissions(out->path(), plan.unpacked.permissions & 0777);
+  if (foreign && !platform::TakeOwnerOf(out->path(), current)) return "it belongs to another user";
 
   std::unique_ptr<ArchiveSink> sink =
       plan.legacy ? OpenLegacyZipSink(out.get()) : OpenLibarchiveSink(format, out.get(), &error);
@@ -218,12 +250,35 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault) {
   }
   // Someone else's change in the meantime wins over ours.
   if (!SameFile(platform::StatusOf(plan.archive), plan.unpacked)) return "it changed while the game ran";
+  if (Stopped(&error)) return error;
   if (failing("replace") || !platform::ReplaceFile(out->path(), plan.archive, &error)) {
     return "the new archive cannot take the old one's place" + (error.empty() ? "" : ": " + error);
   }
   temp.Release();
   platform::SyncFolder(folder);
   return "";
+}
+
+bool ArchiveChangedSince(const RewritePlan& plan) { return !SameFile(platform::StatusOf(plan.archive), plan.unpacked); }
+
+void RemoveStaleRewriteFiles(const std::string& archive) {
+  const auto [folder, name] = SplitPath(archive);
+  const std::string stem = TempStem(name);
+  std::optional<std::vector<std::string>> names = platform::ListFolder(folder);
+  if (!names) return;
+  for (const std::string& entry : *names) {
+    if (entry.size() <= stem.size() || entry.compare(0, stem.size(), stem) != 0) continue;
+    // "<pid>-XXXXXX": only a file whose writer is known to have ended goes.
+    const std::string rest = entry.substr(stem.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 6) continue;
+    int64_t pid = 0;
+    auto [stop, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (ec != std::errc() || stop != rest.data() + dash || platform::ProcessIsRunning(pid)) continue;
+    const std::string path = folder + "/" + entry;
+    const platform::FileStatus status = platform::StatusOf(path);
+    if (status.kind == platform::EntryKind::kFile && platform::OwnedByCurrentUser(status)) platform::RemoveTree(path);
+  }
 }
 
 }  // namespace launcher

@@ -30,7 +30,18 @@ struct RewritePlan {
 // makes that step fail.
 using RewriteFault = std::function<bool(const std::string& step)>;
 
-// "" once the new archive is in place; else why not.
+// "" once the new archive is in place; else why not. A read-only archive, or
+// one that belongs to another user (unless the owner can be kept), is not
+// written. A request to end the program stops the work and leaves the
+// archive as it was.
 std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault = {});
+
+// Whether the archive is no longer the file that was unpacked (written or
+// replaced since, or gone).
+bool ArchiveChangedSince(const RewritePlan& plan);
+
+// Removes temporary files of this archive that earlier runs left beside it
+// (killed while writing), once the process that wrote each has ended.
+void RemoveStaleRewriteFiles(const std::string& archive);
 
 }  // namespace launcher

@@ -1,10 +1,12 @@
 #include "launcher/components/archive_rewrite.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "launcher/components/test_archives.h"
+#include "launcher/components/test_own_folder.h"
 #include "launcher/components/unpacked_game.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
@@ -28,6 +30,7 @@ class ArchiveRewriteTest : public testing::Test {
     request.archive = path;
     request.display = "C:\\Games\\Game.zip";
     request.temp_folder = t_ / "Temp";
+    request.temp_display = "C:\\Temp";
     UnpackOutcome outcome = UnpackedGame::Unpack(request);
     EXPECT_TRUE(outcome.game) << outcome.error;
     return std::move(outcome.game);
@@ -40,8 +43,17 @@ class ArchiveRewriteTest : public testing::Test {
     return names;
   }
 
+  // The one folder of kept changes made since `before` of them existed, and its files.
+  std::map<std::string, std::string> KeptSince(size_t before) const {
+    const std::vector<std::string> kept = test::RecoveredFolders(t_ / "Temp");
+    EXPECT_EQ(kept.size(), before + 1);
+    return kept.size() == before + 1 ? test::FilesIn(kept.back()) : std::map<std::string, std::string>{};
+  }
+
   platform::TestFolder t_;
 };
+
+const std::map<std::string, std::string> kPlayed = {{"New", "n"}, {"Save", "s2"}};
 
 TEST_F(ArchiveRewriteTest, AFailingStepLeavesTheOriginalByteForByte) {
   const std::string failure_prefix = "Nothing was written back into C:\\Games\\Game.zip: ";
@@ -50,6 +62,7 @@ TEST_F(ArchiveRewriteTest, AFailingStepLeavesTheOriginalByteForByte) {
       {"verify", "the new archive does not read back as written"},
       {"replace", "the new archive cannot take the old one's place"},
   };
+  size_t kept = 0;
   for (const auto& [step, reason] : steps) {
     ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}, {"Save", "s1"}}));
     const std::string bytes = platform::ReadHostFile(t_ / "Games/Game.zip");
@@ -63,9 +76,15 @@ TEST_F(ArchiveRewriteTest, AFailingStepLeavesTheOriginalByteForByte) {
       asked.push_back(at);
       return at == s;
     });
-    EXPECT_EQ(result, failure_prefix + reason + "; the archive was left as it was") << step;
+    const std::string says = failure_prefix + reason + "; the archive was left as it was; " + test::KeptInTemp() + "Game.zip ";
+    EXPECT_EQ(result.substr(0, says.size()), says) << step;
     ASSERT_EQ(dialog.shown().size(), 1u);
     EXPECT_EQ(dialog.shown()[0].icon, platform::DialogIcon::kWarning);
+    EXPECT_EQ(dialog.shown()[0].text.substr(0, result.size()), result) << "the box names the folder too";
+    EXPECT_EQ(KeptSince(kept++), kPlayed) << step;
+    const std::string unpacked = game->folder();
+    game.reset();
+    EXPECT_FALSE(fs::exists(unpacked)) << step;
     EXPECT_EQ(asked.back(), step);
     EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.zip"), bytes) << step;
     EXPECT_EQ(platform::StatusOf(t_ / "Games/Game.zip").modified_ns, before.modified_ns) << step;
@@ -82,10 +101,12 @@ TEST_F(ArchiveRewriteTest, SomeoneElsesChangeWins) {
   fs::rename(t_ / "Games/Game.zip.new", t_ / "Games/Game.zip");
   const std::string theirs = platform::ReadHostFile(t_ / "Games/Game.zip");
   platform::ScriptedDialog dialog;
-  EXPECT_EQ(game->WriteBack(kWriteBack, dialog),
-            "Nothing was written back into C:\\Games\\Game.zip: it changed while the game ran; the archive was left "
-            "as it was");
+  const std::string says =
+      "Nothing was written back into C:\\Games\\Game.zip: it changed while the game ran; the archive was left as it "
+      "was; " + test::KeptInTemp() + "Game.zip ";
+  EXPECT_EQ(game->WriteBack(kWriteBack, dialog).substr(0, says.size()), says);
   EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.zip"), theirs);
+  EXPECT_EQ(KeptSince(0), (std::map<std::string, std::string>{{"Game.adf", "ours"}}));
 
   // The same between reading back and taking the old one's place.
   std::unique_ptr<UnpackedGame> late = Unpack(t_ / "Games/Game.zip");
@@ -99,11 +120,76 @@ TEST_F(ArchiveRewriteTest, SomeoneElsesChangeWins) {
     }
     return false;
   });
-  EXPECT_EQ(result,
-            "Nothing was written back into C:\\Games\\Game.zip: it changed while the game ran; the archive "
-            "was left as it was");
+  EXPECT_EQ(result.substr(0, says.size()), says);
   EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.zip"), replaced);
+  EXPECT_EQ(KeptSince(1), (std::map<std::string, std::string>{{"Game.adf", "ours"}}));
   EXPECT_EQ(Names(t_ / "Games"), std::vector<std::string>{"Game.zip"});
+}
+
+// Each run keeps only what it changed itself: the second run's changes are
+// not mixed with what the first one wrote back.
+TEST_F(ArchiveRewriteTest, TwoRunsOfOneGameAtOnceLoseNeitherRunsChanges) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}, {"Save", "s1"}}));
+  std::unique_ptr<UnpackedGame> first = Unpack(t_ / "Games/Game.zip");
+  std::unique_ptr<UnpackedGame> second = Unpack(t_ / "Games/Game.zip");
+  platform::TestFolder::WriteHost(first->folder() + "/Save", "first");
+  platform::TestFolder::WriteHost(second->folder() + "/Game.adf", "second");
+  platform::TestFolder::WriteHost(second->folder() + "/High", "999");
+  platform::ScriptedDialog dialog;
+  EXPECT_EQ(first->WriteBack(kWriteBack, dialog), "");
+  EXPECT_NE(second->WriteBack(kWriteBack, dialog).find("it changed while the game ran"), std::string::npos);
+  EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip"),
+            (std::map<std::string, std::string>{{"Game.adf", "disk"}, {"Save", "first"}}));
+  EXPECT_EQ(KeptSince(0), (std::map<std::string, std::string>{{"Game.adf", "second"}, {"High", "999"}}));
+}
+
+// An archive the user may not write, or may write only by taking it from its
+// owner, stays as it is; the changes are kept.
+TEST_F(ArchiveRewriteTest, AnArchiveThatMayNotBeWrittenStaysAndTheChangesAreKept) {
+  struct Case {
+    const char* what;
+    std::function<void()> lock;
+    const char* reason;
+    bool root_writes_anyway;
+  } cases[] = {
+      {"read-only archive", [&] { fs::permissions(t_ / "Games/Game.zip", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
+       "it is read-only", false},
+      {"read-only folder", [&] { fs::permissions(t_ / "Games", fs::perms::owner_read | fs::perms::owner_exec); },
+       "a new archive cannot be made beside it: Permission denied", true},
+      {"another user's archive", [&] { ASSERT_EQ(chown((t_ / "Games/Game.zip").c_str(), 65534, 65534), 0); },
+       "", false},
+  };
+  size_t kept = 0;
+  for (const Case& c : cases) {
+    const bool root = geteuid() == 0;
+    if (root == c.root_writes_anyway && root) continue;  // root writes into any folder
+    if (!root && c.reason[0] == '\0') continue;         // only root can give a file away
+    fs::permissions(t_ / "Games", fs::perms::owner_all);
+    fs::remove(t_ / "Games/Game.zip");
+    ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}, {"Save", "s1"}}));
+    std::unique_ptr<UnpackedGame> game = Unpack(t_ / "Games/Game.zip");
+    platform::TestFolder::WriteHost(game->folder() + "/Save", "s2");
+    platform::TestFolder::WriteHost(game->folder() + "/New", "n");
+    c.lock();
+    const std::string bytes = platform::ReadHostFile(t_ / "Games/Game.zip");
+    const platform::FileStatus before = platform::StatusOf(t_ / "Games/Game.zip");
+    platform::ScriptedDialog dialog;
+    const std::string result = game->WriteBack(kWriteBack, dialog);
+    if (root && c.reason[0] == '\0') {
+      // Root keeps the owner instead of refusing.
+      EXPECT_EQ(result, "") << c.what;
+      EXPECT_EQ(platform::StatusOf(t_ / "Games/Game.zip").owner, 65534u) << c.what;
+      EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip").at("Save"), "s2") << c.what;
+      continue;
+    }
+    EXPECT_NE(result.find(std::string(": ") + c.reason + "; the archive was left as it was; " + test::KeptInTemp()),
+              std::string::npos)
+        << c.what << ": " << result;
+    EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.zip"), bytes) << c.what;
+    EXPECT_EQ(platform::StatusOf(t_ / "Games/Game.zip").permissions, before.permissions) << c.what;
+    EXPECT_EQ(KeptSince(kept++), kPlayed) << c.what;
+  }
+  fs::permissions(t_ / "Games", fs::perms::owner_all);
 }
 
 TEST_F(ArchiveRewriteTest, ALinkedArchiveIsRewrittenWhereItLives) {

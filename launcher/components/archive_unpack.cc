@@ -1,5 +1,7 @@
 #include "launcher/components/archive_unpack.h"
 
+#include <zlib.h>
+
 #include <set>
 
 #include "launcher/components/archive_entry_path.h"
@@ -59,11 +61,12 @@ class Unpacker {
       const bool folder = info.type == EntryType::kFolder;
       std::string error;
       uint64_t size = 0;
+      uint32_t crc = 0;
       if (!MakeParents(*path, &error) ||
-          !(folder ? MakeFolderOnce(*path, &error) : UnpackFile(info, *path, &size, &error))) {
+          !(folder ? MakeFolderOnce(*path, &error) : UnpackFile(info, *path, &size, &crc, &error))) {
         return Failed(error);
       }
-      result.entries.push_back({info.name, *path, folder, size});
+      result.entries.push_back({info.name, *path, folder, size, crc});
     }
     if (!reader_.error().empty()) return Failed(reader_.error());
     result.ok = true;
@@ -104,7 +107,8 @@ class Unpacker {
     return true;
   }
 
-  bool UnpackFile(const ArchiveEntryInfo& info, const std::string& path, uint64_t* size, std::string* error) {
+  bool UnpackFile(const ArchiveEntryInfo& info, const std::string& path, uint64_t* size, uint32_t* crc,
+                  std::string* error) {
     if (files_.count(path) || folders_.count(path)) {
       *error = "holds " + Quoted(path) + " more than once";
       return false;
@@ -120,6 +124,7 @@ class Unpacker {
       return false;
     }
     files_.insert(path);
+    uLong sum = crc32(0, nullptr, 0);
     std::vector<char> buffer(kChunk);
     while (true) {
       int64_t n = reader_.Read(buffer.data(), buffer.size());
@@ -130,6 +135,7 @@ class Unpacker {
       if (n == 0) break;
       unpacked_ += static_cast<uint64_t>(n);
       *size += static_cast<uint64_t>(n);
+      sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
       if (unpacked_ > max_bytes_) {
         *error = TooBig();
         return false;
@@ -143,6 +149,7 @@ class Unpacker {
       *error = "cannot be unpacked: " + Quoted(path) + ": " + why;
       return false;
     }
+    *crc = static_cast<uint32_t>(sum);
     return true;
   }
 

@@ -18,6 +18,7 @@ struct UnpackedEntry {
   std::string path;  // below the unpack folder, "/" between parts
   bool folder = false;
   uint64_t size = 0;  // bytes unpacked
+  uint32_t crc = 0;   // CRC-32 of the bytes unpacked, to tell later whether the file changed
 };
 
 struct UnpackResult {

@@ -1,6 +1,7 @@
 #include "launcher/components/archive_write_back.h"
 
 #include "launcher/components/archive_changes.h"
+#include "platform/termination_signals.h"
 
 namespace launcher {
 
@@ -36,19 +37,37 @@ void Tell(platform::Dialog& dialog, const std::string& text, platform::DialogIco
 }  // namespace
 
 std::string WriteBackChanges(const std::string& display, RewritePlan plan, const ReZipSettings& settings,
-                             platform::Dialog& dialog, const RewriteFault& fault) {
+                             platform::Dialog& dialog, const KeepChangesFn& keep, const RewriteFault& fault) {
   if (settings.games == kFalse) return "";
   const bool notify = settings.notify != kFalse;
-  auto failed = [&](const std::string& reason, const std::string& list) {
-    const std::string text = "Nothing was written back into " + display + ": " + reason;
+  // Nothing that was to go back is lost: it is kept before anything is said.
+  auto failed = [&](const std::string& reason, const std::vector<std::string>& kept, const std::string& list) {
+    std::string text = "Nothing was written back into " + display + ": " + reason;
+    if (!kept.empty()) text += "; " + keep(kept);
     if (notify) Tell(dialog, text + list, platform::DialogIcon::kWarning);
     return text;
   };
 
+  auto paths = [&](const ArchiveChanges& found) {
+    std::vector<std::string> all;
+    for (size_t i : found.changed) all.push_back(plan.entries[i].path);
+    all.insert(all.end(), found.added.begin(), found.added.end());
+    return all;
+  };
+  // Another run of the game, or someone else, wrote it meanwhile: this run's
+  // own changes are told from the files as they were unpacked.
+  if (ArchiveChangedSince(plan)) {
+    const ArchiveChanges own = ChangesSinceUnpacked(plan.folder, plan.entries);
+    std::vector<std::string> changed;
+    for (size_t i : own.changed) changed.push_back(plan.entries[i].path);
+    return failed("it changed while the game ran; the archive was left as it was", paths(own),
+                  ChangeList(changed, own.added));
+  }
   ArchiveChanges changes = FindChanges(plan.archive, plan.folder, plan.entries);
-  if (!changes.ok) return failed("it " + changes.error, "");
+  if (!changes.ok) return failed("it " + changes.error, paths(ChangesSinceUnpacked(plan.folder, plan.entries)), "");
   std::vector<std::string> changed;
   for (size_t i : changes.changed) changed.push_back(plan.entries[i].path);
+  auto with_added = [&] { return paths(changes); };
 
   const bool legacy = settings.legacy != kFalse;
   if (!legacy && !CanWriteFormat(plan.format)) {
@@ -57,7 +76,7 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
     if (changes.changed.empty() && changes.added.empty()) return "";
     return failed(std::string(ArchiveFormatName(plan.format)) +
                       " archives cannot be written (ReZipLegacy=1 in Settings.ini would rewrite it as a zip archive)",
-                  ChangeList(changed, changes.added));
+                  with_added(), ChangeList(changed, changes.added));
   }
 
   // Added files are asked about first: without them there may be nothing to write.
@@ -86,8 +105,10 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   plan.legacy = legacy;
   plan.changed = changes.changed;
   plan.added = changes.added;
+  // From here a request to end the launcher waits for the archive to be whole again.
+  platform::HeldTermination held;
   const std::string error = RewriteArchive(plan, fault);
-  if (!error.empty()) return failed(error + "; the archive was left as it was", list);
+  if (!error.empty()) return failed(error + "; the archive was left as it was", with_added(), list);
   if (notify) {
     std::string text = "Written back into " + display + ":" + list;
     if (legacy && plan.format != ArchiveFormat::kZip) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "launcher/components/archive_rewrite.h"
 #include "launcher/truth.h"
@@ -23,11 +25,17 @@ struct ReZipSettings {
   Truth legacy = kFalse;  // the plain zip form, whatever the archive's format was
 };
 
+// Keeps files that did not go back into the archive (paths below the
+// unpacked folder) where the user can find them; the words that say where,
+// for the run log and the boxes.
+using KeepChangesFn = std::function<std::string(const std::vector<std::string>& paths)>;
+
 // `plan` holds everything but the changes, which are found here. `display`
 // names the archive in boxes and messages. "" when all went as the settings
 // and answers say (including when nothing needed writing); else the text for
-// the run log, and the archive is as it was.
+// the run log, and the archive is as it was. Whatever was to go back and did
+// not is handed to `keep` first, and the text and the box say where it went.
 std::string WriteBackChanges(const std::string& display, RewritePlan plan, const ReZipSettings& settings,
-                             platform::Dialog& dialog, const RewriteFault& fault = {});
+                             platform::Dialog& dialog, const KeepChangesFn& keep, const RewriteFault& fault = {});
 
 }  // namespace launcher

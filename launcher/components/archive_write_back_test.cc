@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "launcher/components/test_archives.h"
+#include "launcher/components/test_own_folder.h"
 #include "launcher/components/unpacked_game.h"
 #include "platform/file_ops.h"
 #include "platform/scripted_dialog.h"
@@ -35,6 +36,7 @@ class WriteBackTest : public testing::Test {
     request.archive = t_ / ("Games/" + file);
     request.display = "C:\\Games\\" + file;
     request.temp_folder = t_ / "Temp";
+    request.temp_display = "C:\\Temp";
     UnpackOutcome outcome = UnpackedGame::Unpack(request);
     EXPECT_TRUE(outcome.game) << outcome.error;
     return std::move(outcome.game);
@@ -214,12 +216,16 @@ TEST_F(WriteBackTest, ReadOnlyFormatsSayWhyUnlessLegacy) {
     platform::ScriptedDialog dialog;
     const std::string why =
         "Nothing was written back into C:\\Games\\Game.lha: LHA archives cannot be written (ReZipLegacy=1 in "
-        "Settings.ini would rewrite it as a zip archive)";
-    EXPECT_EQ(game->WriteBack(Settings(true, true, kAdditionalAsk, true), dialog), why);
+        "Settings.ini would rewrite it as a zip archive); " + test::KeptInTemp() + "Game.lha ";
+    const std::string result = game->WriteBack(Settings(true, true, kAdditionalAsk, true), dialog);
+    EXPECT_EQ(result.substr(0, why.size()), why);
     ASSERT_EQ(dialog.shown().size(), 1u) << "nothing is asked when nothing can be written";
-    EXPECT_EQ(dialog.shown()[0].text, why + "\n\nChanged:\n  SAVE\n\nAdded:\n  HISCORE");
+    EXPECT_EQ(dialog.shown()[0].text, result + "\n\nChanged:\n  SAVE\n\nAdded:\n  HISCORE");
     EXPECT_EQ(dialog.shown()[0].icon, DialogIcon::kWarning);
     EXPECT_EQ(Bytes("Game.lha"), lha);
+    const std::vector<std::string> kept = test::RecoveredFolders(t_ / "Temp");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(test::FilesIn(kept[0]), (std::map<std::string, std::string>{{"HISCORE", "1"}, {"SAVE", "s2"}}));
   }
   std::unique_ptr<UnpackedGame> game = Unpack("Game.lha");
   Play(*game, "SAVE", "s2");

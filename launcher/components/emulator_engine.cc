@@ -6,6 +6,7 @@
 #include "launcher/components/argument_template.h"
 #include "launcher/components/emulators_ini.h"
 #include "launcher/components/game_placeholders.h"
+#include "launcher/components/leftover_folders.h"
 #include "launcher/components/program_location.h"
 #include "launcher/components/unpacked_game.h"
 #include "platform/files.h"
@@ -123,6 +124,7 @@ std::string EmulatorEngine::RunGame(int32_t emulator_index, std::string& game_pa
     if (unpacked) unpacked->LeaveWith(process->pid());
     return "";
   }
+  if (unpacked) unpacked->ShareWith(process->pid());
   // The emulator's exit status is its own business; only the wait matters.
   if (process->Wait() < 0 && unpacked) {
     unpacked->LeaveWith(process->pid());

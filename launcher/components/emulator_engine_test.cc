@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "launcher/components/test_archives.h"
+#include "launcher/components/test_own_folder.h"
 #include "launcher/components/unpack_folder.h"
 #include "platform/process.h"
 #include "platform/scripted_dialog.h"
@@ -44,7 +46,7 @@ class EmulatorEngineTest : public testing::Test {
                           zandrel);
   }
 
-  bool TempIsEmpty() const { return std::filesystem::is_empty(Host("Launcher/Temp")); }
+  bool TempIsEmpty() const { return test::NothingLeftIn(Host("Launcher/Temp")); }
 
   platform::TestFolder folder_;
   std::string c_;
@@ -169,7 +171,9 @@ TEST_F(EmulatorEngineTest, EveryRunClearsWhatEarlierRunsLeft) {
   for (const auto& e : std::filesystem::directory_iterator(Host("Launcher/Temp"))) {
     names.push_back(e.path().filename().string());
   }
-  EXPECT_EQ(names, std::vector<std::string>{"Saved by the user"});
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Quorvel-" + std::to_string(platform::CurrentUserId()), "Saved by the user"}));
+  EXPECT_TRUE(std::filesystem::is_empty(test::OwnFolderIn(Host("Launcher/Temp"))));
 }
 
 }  // namespace

@@ -1,23 +1,30 @@
-// The folder a game's archive is unpacked into: a new folder of its own under
-// the temporary folder, named with a recognisable prefix and holding a marker
-// file that lists the processes using it (this one, or the emulator it was
-// handed over to). The unpacked files are in its
-// "game" folder, so nothing of the engine's mixes with them.
+// The folder a game's archive is unpacked into: a new folder of its own
+// inside this user's own folder under the temporary folder (no other user can
+// put anything there), named with a recognisable prefix and holding a marker
+// file that lists the processes using it (this one and the emulator it
+// started). Once the archive is wholly unpacked the folder also names the
+// archive, so that what a game changed can be kept when a run never got to
+// write it back. The unpacked files are in its "game" folder, so nothing of
+// the engine's mixes with them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace launcher {
 
+// "Quorvel-<user id>" under the temporary folder: the user's own folder there.
+constexpr char kOwnFolderPrefix[] = "Quorvel-";
+
 class UnpackFolder {
  public:
-  // A new folder under `temp_host`, used by this process. nullptr with the
-  // reason in *error.
+  // A new folder in the user's own folder under `temp_host`, used by this
+  // process. nullptr with the reason in *error.
   static std::unique_ptr<UnpackFolder> Create(const std::string& temp_host, std::string* error);
-  // Removes the folder with everything in it, unless it was handed over.
+  // Removes the folder with everything in it, unless it was handed over or kept.
   ~UnpackFolder();
   UnpackFolder(const UnpackFolder&) = delete;
   UnpackFolder& operator=(const UnpackFolder&) = delete;
@@ -26,9 +33,16 @@ class UnpackFolder {
   // Where the archive's entries go.
   std::string content() const { return path_ + "/game"; }
 
+  // The archive (host path) is wholly unpacked into content().
+  bool MarkUnpacked(const std::string& archive);
+  // Another process uses the folder too (the emulator of a waited run).
+  bool AddUser(int64_t pid);
   // Leaves the folder to `pid` alone (the emulator that was not waited for):
   // it stays while that process runs, and a later run clears it afterwards.
   bool HandOver(int64_t pid);
+  // Leaves the folder in place for a later run to clear (what is in it could
+  // not be kept elsewhere).
+  void Keep() { keep_ = true; }
 
  private:
   explicit UnpackFolder(std::string path) : path_(std::move(path)) {}
@@ -39,9 +53,15 @@ class UnpackFolder {
   bool keep_ = false;
 };
 
-// Removes the folders earlier runs left under `temp_host` (after a crash, or
-// after a game that was not waited for) once no process of theirs runs. Only
-// folders with both the prefix and the marker are touched; nothing else there.
-void ClearLeftoverFolders(const std::string& temp_host);
+// A folder an earlier run left, none of whose processes runs any more.
+struct LeftoverFolder {
+  std::string path;     // host path
+  std::string archive;  // the archive it holds, "" when it was not wholly unpacked
+};
+
+// The leftovers in the user's own folder under `temp_host` (after a crash,
+// or after a game that was not waited for). Only folders with both the
+// prefix and the marker count; nothing else there is ever listed.
+std::vector<LeftoverFolder> FindLeftoverFolders(const std::string& temp_host);
 
 }  // namespace launcher

@@ -1,10 +1,15 @@
 #include "launcher/components/unpack_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 
+#include "launcher/components/leftover_folders.h"
+#include "platform/owned_files.h"
 #include "platform/process.h"
 #include "platform/process_status.h"
 #include "platform/test_folder.h"
@@ -30,7 +35,9 @@ int64_t EndedProcess() {
   return p->pid();
 }
 
-TEST(UnpackFolder, MadeUnderTheTemporaryFolderAndRemovedAfterwards) {
+std::string OwnName() { return "Quorvel-" + std::to_string(platform::CurrentUserId()); }
+
+TEST(UnpackFolder, MadeInTheUsersOwnFolderAndRemovedAfterwards) {
   platform::TestFolder t;
   std::string error;
   std::string path;
@@ -38,29 +45,78 @@ TEST(UnpackFolder, MadeUnderTheTemporaryFolderAndRemovedAfterwards) {
     std::unique_ptr<UnpackFolder> folder = UnpackFolder::Create(t.path(), &error);
     ASSERT_TRUE(folder) << error;
     path = folder->path();
-    EXPECT_EQ(fs::path(path).parent_path(), fs::path(t.path()));
+    EXPECT_EQ(fs::path(path).parent_path(), fs::path(t / OwnName()));
+    EXPECT_EQ(fs::status(t / OwnName()).permissions(), fs::perms::owner_all) << "closed to other users";
     EXPECT_TRUE(fs::is_directory(folder->content()));
     EXPECT_TRUE(fs::is_empty(folder->content()));
     t.Write(fs::relative(folder->content(), t.path()).string() + "/save/game.sav", "x");
   }
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_TRUE(fs::is_empty(t.path()));
+  EXPECT_EQ(Names(t.path()), std::vector<std::string>{OwnName()});
+  EXPECT_TRUE(fs::is_empty(t / OwnName()));
 
   EXPECT_FALSE(UnpackFolder::Create(t / "missing", &error));
   EXPECT_FALSE(error.empty());
 }
 
+// Another user could put files into a folder open to them, or swap it for
+// their own; nothing is unpacked into such a folder.
+TEST(UnpackFolder, RefusesAnOwnFolderThatIsNotOnlyOurs) {
+  platform::TestFolder t;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& own)> make;
+    const char* says;
+  } cases[] = {
+      {"open to others", [](const std::string& own) { fs::create_directory(own); chmod(own.c_str(), 0777); },
+       "open to other users"},
+      {"open to the group", [](const std::string& own) { fs::create_directory(own); chmod(own.c_str(), 0750); },
+       "open to other users"},
+      {"a link to a folder of ours",
+       [&](const std::string& own) {
+         fs::create_directory(t / "elsewhere");
+         chmod((t / "elsewhere").c_str(), 0700);
+         fs::create_directory_symlink(t / "elsewhere", own);
+       },
+       "is not this user's own"},
+      {"a file", [&](const std::string& own) { t.Write(fs::relative(own, t.path()).string(), "x"); },
+       "is not this user's own"},
+  };
+  for (const Case& c : cases) {
+    platform::TestFolder temp;
+    const std::string own = temp / OwnName();
+    c.make(own);
+    std::string error;
+    EXPECT_FALSE(UnpackFolder::Create(temp.path(), &error)) << c.what;
+    EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    fs::remove_all(t / "elsewhere");
+  }
+  // Only root can give a folder to another user.
+  if (geteuid() == 0) {
+    platform::TestFolder temp;
+    const std::string own = temp / OwnName();
+    fs::create_directory(own);
+    chmod(own.c_str(), 0700);
+    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    std::string error;
+    EXPECT_FALSE(UnpackFolder::Create(temp.path(), &error));
+    EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
+  }
+}
+
 TEST(UnpackFolder, LeftoversGoOnlyWhenTheyAreOursAndUnused) {
   platform::TestFolder t;
   std::string error;
-  std::string leftover, in_use;
+  std::string leftover, in_use, emulator_runs;
   const int64_t ended = EndedProcess();
   {
     std::unique_ptr<UnpackFolder> a = UnpackFolder::Create(t.path(), &error);
     std::unique_ptr<UnpackFolder> b = UnpackFolder::Create(t.path(), &error);
-    ASSERT_TRUE(a && b) << error;
+    std::unique_ptr<UnpackFolder> c = UnpackFolder::Create(t.path(), &error);
+    ASSERT_TRUE(a && b && c) << error;
     leftover = a->path();
     in_use = b->path();
+    emulator_runs = c->path();
     EXPECT_EQ(platform::ReadHostFile(leftover + "/quorvel-unpacked"),
               "Quorvel unpacked game\n" + std::to_string(platform::CurrentProcessId()) + "\n");
     // Its emulator has ended since (as has the launcher of a crashed run).
@@ -68,28 +124,54 @@ TEST(UnpackFolder, LeftoversGoOnlyWhenTheyAreOursAndUnused) {
     EXPECT_EQ(platform::ReadHostFile(leftover + "/quorvel-unpacked"),
               "Quorvel unpacked game\n" + std::to_string(ended) + "\n");
     b->HandOver(platform::CurrentProcessId());  // its emulator still runs
+    // A waited run whose launcher was killed while its emulator plays on.
+    c->AddUser(platform::CurrentProcessId());
+    c->Keep();
+    std::ofstream(emulator_runs + "/quorvel-unpacked", std::ios::trunc)
+        << "Quorvel unpacked game\n" << ended << "\n" << platform::CurrentProcessId() << "\n";
   }
   // What the cleaning must leave alone: look-alikes without the marker or
-  // with a foreign one, a file with the prefix, a link with the prefix to a
+  // with a foreign one, a marker that is a link or a pipe (which must not
+  // hang the run), a file with the prefix, a link with the prefix to a
   // folder of ours, anything else.
+  const std::string own = t / OwnName();
   const std::string prefix = fs::path(leftover).filename().string().substr(0, 17);
   ASSERT_EQ(prefix, "Quorvel-unpacked-");
-  t.Write(prefix + "unmarked/game.adf", "user data");
-  t.Write(prefix + "foreign/quorvel-unpacked", "not ours\n1\n");
-  t.Write(prefix + "file", "user data");
+  const std::string rel = OwnName() + "/" + prefix;
+  t.Write(rel + "unmarked/game.adf", "user data");
+  t.Write(rel + "foreign/quorvel-unpacked", "not ours\n1\n");
+  t.Write(rel + "linked/game.adf", "user data");
+  fs::create_symlink(leftover + "/quorvel-unpacked", t / (rel + "linked/quorvel-unpacked"));
+  t.Write(rel + "pipe/game.adf", "user data");
+  ASSERT_EQ(mkfifo((t / (rel + "pipe/quorvel-unpacked")).c_str(), 0600), 0);
+  t.Write(rel + "file", "user data");
   t.Write("Other/game.adf", "user data");
-  fs::create_directory_symlink(leftover, t / (prefix + "link"));
+  fs::create_directory_symlink(leftover, t / (rel + "link"));
 
-  const std::vector<std::string> before = Names(t.path());
-  ClearLeftoverFolders(t.path());
+  const std::vector<std::string> before = Names(own);
+  auto cleared = std::async(std::launch::async, [&] { ClearLeftoverFolders(t.path()); });
+  ASSERT_EQ(cleared.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "a pipe hung the clean-up";
   std::vector<std::string> want;
   for (const std::string& name : before) {
     if (name != fs::path(leftover).filename()) want.push_back(name);
   }
-  EXPECT_EQ(Names(t.path()), want);
+  EXPECT_EQ(Names(own), want);
   EXPECT_TRUE(fs::exists(in_use + "/game"));
-  EXPECT_EQ(platform::ReadHostFile(t / (prefix + "unmarked/game.adf")), "user data");
-  EXPECT_TRUE(fs::is_symlink(t / (prefix + "link")));
+  EXPECT_TRUE(fs::exists(emulator_runs + "/game"));
+  EXPECT_EQ(platform::ReadHostFile(t / (rel + "unmarked/game.adf")), "user data");
+  EXPECT_TRUE(fs::is_symlink(t / (rel + "link")));
+  EXPECT_EQ(platform::ReadHostFile(t / "Other/game.adf"), "user data");
+}
+
+// Only the user's own folder is looked into: another user's folders in a
+// shared temporary folder cost nothing and are never touched.
+TEST(UnpackFolder, LeftoversOutsideTheOwnFolderAreNotLookedAt) {
+  platform::TestFolder t;
+  t.Write("Quorvel-unpacked-abcdef/quorvel-unpacked", "Quorvel unpacked game\n");
+  t.Write("Quorvel-unpacked-abcdef/game/save", "x");
+  ClearLeftoverFolders(t.path());
+  EXPECT_TRUE(fs::exists(t / "Quorvel-unpacked-abcdef/game/save"));
+  EXPECT_EQ(Names(t.path()), std::vector<std::string>{"Quorvel-unpacked-abcdef"}) << "no own folder made for nothing";
 }
 
 }  // namespace

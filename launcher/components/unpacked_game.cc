@@ -1,6 +1,7 @@
 #include "launcher/components/unpacked_game.h"
 
 #include "launcher/components/archive_reader.h"
+#include "launcher/components/archive_recovery.h"
 #include "launcher/components/archive_unpack.h"
 #include "launcher/components/file_to_run.h"
 #include "platform/file_ops.h"
@@ -18,6 +19,8 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   // Written back to where the data lives, not over a link pointing there.
   std::optional<std::string> archive = platform::RealPath(request.archive);
   if (!archive) return fail("cannot be found");
+  // What a launcher killed while writing this archive back left beside it.
+  RemoveStaleRewriteFiles(*archive);
   const platform::FileStatus status = platform::StatusOf(*archive);
 
   ArchiveReader reader;
@@ -37,6 +40,8 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   }
   std::unique_ptr<UnpackedGame> game(new UnpackedGame());
   game->display_ = request.display;
+  game->temp_host_ = request.temp_folder;
+  game->temp_display_ = request.temp_display;
   std::string error;
   game->folder_ = UnpackFolder::Create(request.temp_folder, &error);
   if (!game->folder_) return fail("cannot be unpacked: " + error);
@@ -47,6 +52,7 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   std::optional<size_t> chosen = ChooseFileToRun(unpacked.entries, request.file_to_run, request.filename_index, &error);
   if (!chosen) return fail(error);
   game->run_file_ = game->content_ + "/" + unpacked.entries[*chosen].path;
+  if (!game->folder_->MarkUnpacked(*archive)) return fail("cannot be unpacked: " + game->folder_->path() + " cannot be written");
 
   game->plan_.archive = *archive;
   game->plan_.unpacked = status;
@@ -57,11 +63,39 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   return outcome;
 }
 
+void UnpackedGame::ShareWith(int64_t emulator_pid) { folder_->AddUser(emulator_pid); }
+
 void UnpackedGame::LeaveWith(int64_t emulator_pid) { folder_->HandOver(emulator_pid); }
 
 std::string UnpackedGame::WriteBack(const ReZipSettings& settings, platform::Dialog& dialog,
                                     const RewriteFault& fault) {
-  return WriteBackChanges(display_, plan_, settings, dialog, fault);
+  return WriteBackChanges(
+      display_, plan_, settings, dialog, [this](const std::vector<std::string>& paths) { return KeepChanges(paths); },
+      fault);
+}
+
+std::string UnpackedGame::KeepChanges(const std::vector<std::string>& paths) {
+  const size_t slash = folder_->path().find_last_of('/');
+  const std::string own = folder_->path().substr(0, slash);
+  const std::string name = plan_.archive.substr(plan_.archive.find_last_of('/') + 1);
+  std::string error;
+  std::optional<std::string> kept = launcher::KeepChanges(RecoveryRoot(own), name, content_, paths, &error);
+  if (kept && error.empty()) return "the changes are kept in " + Display(*kept);
+  // Never removed while it holds what could not be kept elsewhere; a later run tries again.
+  folder_->Keep();
+  if (kept) {
+    return "the changes are kept in " + Display(*kept) + " and, where they could not be moved (" + error + "), in " +
+           Display(content_);
+  }
+  return "the changes are kept in " + Display(content_) + " (" + error + ")";
+}
+
+std::string UnpackedGame::Display(const std::string& host) const {
+  if (temp_display_.empty() || host.compare(0, temp_host_.size() + 1, temp_host_ + "/") != 0) return host;
+  std::string text = temp_display_;
+  if (text.back() != '\\') text += '\\';
+  for (size_t i = temp_host_.size() + 1; i < host.size(); ++i) text += host[i] == '/' ? '\\' : host[i];
+  return text;
 }
 
 }  // namespace launcher

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "launcher/components/archive_limits.h"
 #include "launcher/components/archive_write_back.h"
@@ -44,17 +45,28 @@ class UnpackedGame {
   // Where the archive was unpacked.
   const std::string& folder() const { return content_; }
 
+  // The emulator was started and is waited for: the folder is in use by it
+  // too, so a later run leaves it alone while the emulator runs even if this
+  // process ended.
+  void ShareWith(int64_t emulator_pid);
   // The emulator was started and not waited for: its files stay until a later
   // run finds it ended.
   void LeaveWith(int64_t emulator_pid);
 
-  // After the emulator ended: see WriteBackChanges.
+  // After the emulator ended: see WriteBackChanges. What was to go back and
+  // did not is moved to a folder of its own under the user's "Recovered"
+  // folder (or, when even that fails, the unpacked folder stays).
   std::string WriteBack(const ReZipSettings& settings, platform::Dialog& dialog, const RewriteFault& fault = {});
 
  private:
   UnpackedGame() = default;
+  std::string KeepChanges(const std::vector<std::string>& paths);
+  // A host path under the temporary folder as the user knows it.
+  std::string Display(const std::string& host) const;
 
   std::string display_;
+  std::string temp_host_;
+  std::string temp_display_;
   std::unique_ptr<UnpackFolder> folder_;
   std::string content_;
   RewritePlan plan_;

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "launcher/components/leftover_folders.h"
 #include "launcher/components/test_archives.h"
+#include "launcher/components/test_own_folder.h"
 #include "platform/process_status.h"
 #include "platform/test_folder.h"
 
@@ -33,7 +35,7 @@ class UnpackedGameTest : public testing::Test {
     return UnpackedGame::Unpack(request);
   }
 
-  bool TempIsEmpty() const { return fs::is_empty(t_ / "Temp"); }
+  bool TempIsEmpty() const { return test::NothingLeftIn(t_ / "Temp"); }
 
   platform::TestFolder t_;
 };
@@ -47,7 +49,7 @@ TEST_F(UnpackedGameTest, RunsTheChosenFileFromAFolderUnderTemp) {
     UnpackOutcome by_name = Unpack("Game.zip", "disk 2.ADF");
     ASSERT_TRUE(by_name.game) << by_name.error;
     folder = by_name.game->folder();
-    EXPECT_EQ(fs::path(folder).parent_path().parent_path(), fs::path(t_ / "Temp"));
+    EXPECT_EQ(fs::path(folder).parent_path().parent_path().parent_path(), fs::path(t_ / "Temp"));
     EXPECT_EQ(by_name.game->run_file(), folder + "/Disks/Disk 2.adf");
     EXPECT_EQ(platform::ReadHostFile(by_name.game->run_file()), "two");
 

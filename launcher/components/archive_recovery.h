@@ -1,0 +1,26 @@
+// Where what a game changed goes when it cannot go back into its archive
+// (the archive could not be written, changed meanwhile, or the run ended
+// before writing back): a new folder named after the archive and the time,
+// in "Recovered" inside the user's own folder under the temporary folder,
+// holding the files under their paths in the archive, so that putting them
+// back is copying them into the unpacked game or the archive.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+// "<own folder>/Recovered", for the user's own folder under the temporary folder.
+std::string RecoveryRoot(const std::string& own_folder);
+
+// Moves `paths` (below `unpacked`, "/" between parts) into a new folder
+// "<recovery_root>/<archive_name> <date> <time>". Its host path; nullopt with
+// the reason in *error when it cannot be made. When some files cannot be
+// moved (they stay where they were), the path with the reason in *error.
+std::optional<std::string> KeepChanges(const std::string& recovery_root, const std::string& archive_name,
+                                       const std::string& unpacked, const std::vector<std::string>& paths,
+                                       std::string* error);
+
+}  // namespace launcher

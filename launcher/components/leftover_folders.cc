@@ -1,0 +1,30 @@
+#include "launcher/components/leftover_folders.h"
+
+#include <vector>
+
+#include "launcher/components/archive_changes.h"
+#include "launcher/components/archive_recovery.h"
+#include "launcher/components/unpack_folder.h"
+#include "platform/file_ops.h"
+
+namespace launcher {
+
+void ClearLeftoverFolders(const std::string& temp_host) {
+  for (const LeftoverFolder& leftover : FindLeftoverFolders(temp_host)) {
+    // A folder whose archive was never wholly unpacked held no game yet.
+    if (!leftover.archive.empty()) {
+      const std::string content = leftover.path + "/game";
+      std::vector<std::string> changed = FilesNotInArchive(leftover.archive, content);
+      if (!changed.empty()) {
+        const std::string own = leftover.path.substr(0, leftover.path.find_last_of('/'));
+        const std::string name = leftover.archive.substr(leftover.archive.find_last_of('/') + 1);
+        std::string error;
+        // Kept for a later try when the changes cannot be moved.
+        if (!KeepChanges(RecoveryRoot(own), name, content, changed, &error) || !error.empty()) continue;
+      }
+    }
+    platform::RemoveTree(leftover.path);
+  }
+}
+
+}  // namespace launcher

@@ -1,0 +1,59 @@
+// For tests: the user's own folder under a temporary folder, where games are
+// unpacked and what could not go back into an archive is kept.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/owned_files.h"
+
+namespace launcher::test {
+
+inline std::string OwnFolderIn(const std::string& temp) {
+  return temp + "/Quorvel-" + std::to_string(platform::CurrentUserId());
+}
+
+// How the run log and the boxes begin to name a folder of kept changes,
+// for the temporary folder "C:\Temp".
+inline std::string KeptInTemp() {
+  return "the changes are kept in C:\\Temp\\Quorvel-" + std::to_string(platform::CurrentUserId()) + "\\Recovered\\";
+}
+
+// Whether runs left nothing in `temp`: at most the own folder, empty.
+inline bool NothingLeftIn(const std::string& temp) {
+  const std::filesystem::path own = OwnFolderIn(temp);
+  for (const auto& e : std::filesystem::directory_iterator(temp)) {
+    if (e.path() != own) return false;
+  }
+  return !std::filesystem::exists(own) || std::filesystem::is_empty(own);
+}
+
+// The folders changes were kept in, oldest name first.
+inline std::vector<std::string> RecoveredFolders(const std::string& temp) {
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(OwnFolderIn(temp) + "/Recovered", ec)) {
+    found.push_back(e.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// Every file below `folder` with its content, paths with "/".
+inline std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    files[std::filesystem::relative(e.path(), folder).string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+}  // namespace launcher::test

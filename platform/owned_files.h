@@ -1,0 +1,35 @@
+// What belongs to the user running the program, in folders other users may
+// write too (a shared temporary folder): a folder of the user's own that no
+// one else can put anything into, and small files read only when they are
+// the user's own plain files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/file_ops.h"
+
+namespace platform {
+
+// The user the program runs as, as a number that names it in folder names.
+uint32_t CurrentUserId();
+
+// "<parent>/<prefix><user id>", made with access for its owner only when it
+// is missing and `make` says so. Checked on every call: a folder (not a
+// link), owned by this user, closed to everyone else. nullopt with the reason
+// in *error when it is missing, cannot be made or is not such a folder.
+std::optional<std::string> OwnFolder(const std::string& parent, const std::string& prefix, bool make,
+                                     std::string* error);
+
+// Whether the entry belongs to this user.
+bool OwnedByCurrentUser(const FileStatus& status);
+
+// The content of a plain file of this user's, at most `max_bytes`; nullopt for
+// anything else. Never blocks on a pipe and never follows a link in its place.
+std::optional<std::string> ReadOwnFile(const std::string& host_path, size_t max_bytes);
+
+// Gives the file the owner and group of `like`; false when that is not allowed.
+bool TakeOwnerOf(const std::string& host_path, const FileStatus& like);
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+// Reading and moving files below a folder of our own (an unpacked game) that
+// a program we started was free to change: no link at any level below the
+// folder is ever followed, so a link the program left cannot make us read or
+// move files from elsewhere. Paths below the folder use "/" between parts.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Every plain file below `root`, found without following links; links,
+// pipes and devices are left out. In no particular order.
+std::vector<std::string> FilesBeneath(const std::string& root);
+
+// Moves `root`/`relative` to `to_root`/`relative`, making the folders between
+// as needed; never replaces anything there. False with the reason in *error.
+bool MoveBeneath(const std::string& root, const std::string& relative, const std::string& to_root,
+                 std::string* error);
+
+}  // namespace platform
