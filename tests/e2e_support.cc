@@ -110,6 +110,7 @@ RunResult Run(const std::string& program, const RunOptions& options) {
   }
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
+  if (options.while_running) options.while_running(pid);
   int status = 0;
   rusage usage{};
   while (true) {

@@ -42,6 +42,8 @@ struct RunOptions {
   std::optional<std::string> input;             // standard input; none: /dev/null
   std::string folder;                           // "" keeps this process's folder
   int timeout_ms = 30000;
+  // Called with the started program's process id before it is waited for.
+  std::function<void(int pid)> while_running;
 };
 
 struct RunResult {

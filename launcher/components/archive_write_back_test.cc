@@ -235,5 +235,26 @@ TEST_F(WriteBackTest, ReadOnlyFormatsSayWhyUnlessLegacy) {
             (std::map<std::string, std::string>{{"GAME.ADF", "disk"}, {"SAVE", "s2"}}));
 }
 
+// An emulator that swaps a folder of the game for a link to files elsewhere
+// never gets those files into the archive, at any level of the folder.
+TEST_F(WriteBackTest, LinksInTheUnpackedFolderAreNeverFollowed) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip",
+                                 {{"Game.adf", "disk"}, {"Disks/Save", "s1"}, {"Disks/Deep/Save", "d1"}}));
+  const std::string outside = t_.MakeFolder("Outside");
+  t_.Write("Outside/Save", "someone else's");
+  t_.Write("Outside/Deep/Save", "someone else's");
+  t_.Write("Outside/Secret", "someone else's");
+  std::unique_ptr<UnpackedGame> game = Unpack("Game.zip");
+  fs::remove_all(game->folder() + "/Disks");
+  fs::create_directory_symlink(outside, game->folder() + "/Disks");
+  Play(*game, "Game.adf", "played");
+  platform::ScriptedDialog dialog;
+  EXPECT_EQ(game->WriteBack(Settings(true, false, kAdditionalZip), dialog), "");
+  EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip"),
+            (std::map<std::string, std::string>{
+                {"Game.adf", "played"}, {"Disks/Save", "s1"}, {"Disks/Deep/Save", "d1"}}));
+  EXPECT_EQ(platform::ReadHostFile(t_ / "Outside/Save"), "someone else's");
+}
+
 }  // namespace
 }  // namespace launcher

@@ -1,0 +1,183 @@
+// The built Quorvel launching an archived game when the launch is cut short:
+// asked to end while it writes the archive back, or killed while its emulator
+// plays on. The archive stays whole, and what the player saved is kept.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+
+#include "launcher/components/test_archives.h"
+#include "launcher/components/test_own_folder.h"
+#include "tests/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes deflate cannot shrink, so writing them back takes a while.
+std::string Noise(size_t size) {
+  std::string bytes(size, '\0');
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (char& c : bytes) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    c = static_cast<char>(x);
+  }
+  return bytes;
+}
+
+// C: holds the launcher with the demo database; its game "Marble Run.zip"
+// is replaced by one of the test's.
+class InterruptedLaunchE2eTest : public testing::Test {
+ protected:
+  InterruptedLaunchE2eTest() {
+    quorvel_ = dir_.CopyProgram(e2e::BuiltProgram("Quorvel"), "c/Launcher/Quorvel");
+    for (const char* tool : {"edit_game", "sleep_then_touch", "record_args"}) {
+      dir_.CopyProgram(e2e::BuiltProgram(tool), std::string("c/Launcher/") + tool);
+    }
+    dir_.Write("c/Launcher/Drives.ini", "[Drives]\r\nC=" + dir_ / "c" + ",fixed\r\n");
+    const std::string demo = std::string(SOURCE_DIR) + "/demo/Demo";
+    dir_.Write("c/Launcher/Demo/Demo.mdb", e2e::ReadFile(demo + "/Demo.mdb"));
+    dir_.Write("c/Launcher/Demo/Paths.ini", e2e::ReadFile(demo + "/Paths.ini"));
+    dir_.Write("c/Launcher/Demo/Settings.ini",
+               "[General]\r\nReZipGames=1\r\nReZipAsk=0\r\nReZipNotify=0\r\nReZipLegacy=0\r\nReZipAdditional=1\r\n");
+    fs::create_directories(dir_ / "c/Tembrel");
+    fs::create_directories(dir_ / "c/Launcher/Demo/Games");
+    zip_ = dir_ / "c/Launcher/Demo/Games/Marble Run.zip";
+  }
+
+  void Emulator(const std::string& program, const std::string& arguments) {
+    dir_.Write("c/Launcher/Demo/Emulators.ini",
+               "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nProgram=.\\" + program + "\r\nArguments=" + arguments + "\r\n");
+  }
+
+  e2e::RunResult Launch(std::function<void(int)> while_running = {}) {
+    e2e::RunOptions options;
+    options.args = {"db=Demo", "fn=Marble Run.zip", "wait=1"};
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.folder = dir_.path();
+    options.while_running = std::move(while_running);
+    return e2e::Run(quorvel_, options);
+  }
+
+  std::string Log() const { return e2e::ReadFile(dir_ / "c/Launcher/Quorvel.log"); }
+  std::string Temp() const { return dir_ / "c/Tembrel"; }
+
+  // The temporary files beside the archive.
+  std::vector<std::string> RewriteFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(fs::path(zip_).parent_path())) {
+      if (e.path().filename().string().rfind(".Marble Run.zip.rewrite-", 0) == 0) names.push_back(e.path());
+    }
+    return names;
+  }
+
+  // The unpacked folders in the user's own folder and the processes their markers name.
+  std::vector<std::pair<std::string, std::vector<int>>> Unpacked() const {
+    std::vector<std::pair<std::string, std::vector<int>>> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(launcher::test::OwnFolderIn(Temp()), ec)) {
+      if (e.path().filename().string().rfind("Quorvel-unpacked-", 0) != 0) continue;
+      std::vector<int> pids;
+      std::istringstream marker(e2e::ReadFile(e.path() / "quorvel-unpacked"));
+      std::string line;
+      std::getline(marker, line);
+      while (std::getline(marker, line)) pids.push_back(std::stoi(line));
+      found.emplace_back(e.path(), pids);
+    }
+    return found;
+  }
+
+  e2e::TempFolder dir_;
+  std::string quorvel_;
+  std::string zip_;
+};
+
+TEST_F(InterruptedLaunchE2eTest, AskedToEndWhileWritingBackKeepsTheArchiveAndTheChanges) {
+  Emulator("edit_game", "'\"%ROM%\" \" + saved\"'");
+  const std::string disk = Noise(10 << 20);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const std::string name = strsignal(signal);
+    ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", disk}}));
+    const std::string before = e2e::ReadFile(zip_);
+    const size_t kept_before = launcher::test::RecoveredFolders(Temp()).size();
+    bool sent = false;
+    e2e::RunResult r = Launch([&](int pid) {
+      sent = e2e::WaitUntil([&] { return !RewriteFiles().empty(); }, 20000) && kill(pid, signal) == 0;
+    });
+    ASSERT_TRUE(sent) << name << ": no write-back was seen";
+    const std::string log = Log();
+    EXPECT_EQ(r.exit_code, 1) << name << r.err << log;
+    EXPECT_NE(log.find("Nothing was written back into C:\\Launcher\\Demo\\Games\\Marble Run.zip: "), std::string::npos)
+        << name << log;
+    EXPECT_NE(log.find("told to stop"), std::string::npos) << name << log;
+    EXPECT_NE(log.find("; the archive was left as it was; the changes are kept in C:\\Tembrel\\Quorvel-"),
+              std::string::npos)
+        << name << log;
+    EXPECT_EQ(log.substr(log.size() - 6), "Bye!\r\n") << name;
+    EXPECT_TRUE(RewriteFiles().empty()) << name;
+    EXPECT_TRUE(e2e::ReadFile(zip_) == before) << name << ": the archive changed";
+    const std::vector<std::string> kept = launcher::test::RecoveredFolders(Temp());
+    ASSERT_EQ(kept.size(), kept_before + 1) << name;
+    EXPECT_TRUE(e2e::ReadFile(kept.back() + "/Marble Run.adf") == disk + " + saved") << name;
+    EXPECT_TRUE(Unpacked().empty()) << name;
+  }
+}
+
+// kill -9 while writing back leaves the temporary file; the next launch of
+// the archive removes it, but never one whose writer still runs.
+TEST_F(InterruptedLaunchE2eTest, KilledWhileWritingBackTheNextLaunchRemovesWhatWasLeft) {
+  Emulator("edit_game", "'\"%ROM%\" \" + saved\"'");
+  ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", Noise(10 << 20)}}));
+  const std::string before = e2e::ReadFile(zip_);
+  bool killed = false;
+  Launch([&](int pid) { killed = e2e::WaitUntil([&] { return !RewriteFiles().empty(); }, 20000) && kill(pid, SIGKILL) == 0; });
+  ASSERT_TRUE(killed);
+  ASSERT_EQ(RewriteFiles().size(), 1u);
+  EXPECT_TRUE(e2e::ReadFile(zip_) == before);
+  const std::string live = fs::path(zip_).parent_path() / (".Marble Run.zip.rewrite-" + std::to_string(getpid()) + "-abcdef");
+  dir_.Write(fs::relative(live, dir_.path()), "in progress");
+
+  Emulator("record_args", "\"%ROM%\"");
+  e2e::RunResult r = Launch();
+  EXPECT_EQ(r.exit_code, 0) << r.err << Log();
+  EXPECT_EQ(RewriteFiles(), std::vector<std::string>{live});
+  EXPECT_TRUE(e2e::ReadFile(zip_) == before);
+}
+
+// A waited launch whose launcher is killed while the emulator still plays:
+// later launches leave the folder to the emulator, and once it has ended,
+// keep what it saved before removing the folder.
+TEST_F(InterruptedLaunchE2eTest, KilledLauncherLeavesTheFolderToItsEmulator) {
+  ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", "disk"}}));
+  Emulator("sleep_then_touch", "3000 %ROMDIR%/saved");
+  std::string folder;
+  int emulator = 0;
+  e2e::RunResult killed = Launch([&](int pid) {
+    ASSERT_TRUE(e2e::WaitUntil([&] { return Unpacked().size() == 1 && Unpacked()[0].second.size() == 2; }, 20000))
+        << "the marker names the launcher and its emulator";
+    folder = Unpacked()[0].first;
+    emulator = Unpacked()[0].second[1];
+    EXPECT_EQ(Unpacked()[0].second[0], pid);
+    kill(pid, SIGKILL);
+  });
+  ASSERT_EQ(killed.exit_code, 128 + SIGKILL);
+
+  Emulator("record_args", "\"%ROM%\"");
+  e2e::RunResult during = Launch();
+  EXPECT_EQ(during.exit_code, 0) << during.err << Log();
+  EXPECT_TRUE(fs::exists(folder + "/game/Marble Run.adf")) << "removed under the running emulator";
+
+  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(folder + "/game/saved") && kill(emulator, 0) != 0; }, 20000) ||
+              e2e::FileExists(folder + "/game/saved"));
+  // An emulator left to a killed launcher may stay a zombie until its new parent reaps it.
+  e2e::RunResult after = Launch();
+  EXPECT_EQ(after.exit_code, 0) << after.err << Log();
+  EXPECT_FALSE(fs::exists(folder));
+  const std::vector<std::string> kept = launcher::test::RecoveredFolders(Temp());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(launcher::test::FilesIn(kept[0]), (std::map<std::string, std::string>{{"saved", "done\n"}}));
+}
+
+}  // namespace
