@@ -16,14 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int64_t EndedProcess() {
-  std::string error;
-  std::optional<platform::Process> p = platform::StartProgram("/bin/true", {}, "", &error);
-  EXPECT_TRUE(p) << error;
-  p->Wait();
-  return p->pid();
-}
-
 // Folders of runs that ended without writing back: what their games changed
 // is kept before the folder goes, and nothing else is.
 TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
@@ -67,7 +59,7 @@ TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
       UnpackOutcome outcome = UnpackedGame::Unpack(request);
       ASSERT_TRUE(outcome.game) << outcome.error;
       folder = fs::path(outcome.game->folder()).parent_path();
-      outcome.game->LeaveWith(EndedProcess());
+      outcome.game->LeaveWith(test::EndedProcessId());
       c.play(outcome.game->folder(), archive);
     }
     ClearLeftoverFolders(t / "Temp");
@@ -92,7 +84,7 @@ TEST(LeftoverFolders, AFolderNotWhollyUnpackedGoesWithoutKeeping) {
     ASSERT_TRUE(folder) << error;
     path = folder->path();
     platform::TestFolder::WriteHost(folder->content() + "/half", "x");
-    folder->HandOver(EndedProcess());
+    folder->HandOver(test::EndedProcessId());
   }
   ClearLeftoverFolders(t.path());
   EXPECT_FALSE(fs::exists(path));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/owned_files.h"
+#include "platform/process.h"
 
 namespace launcher::test {
 
@@ -54,6 +55,16 @@ inline std::map<std::string, std::string> FilesIn(const std::string& folder) {
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   return files;
+}
+
+// The id of a process that has ended and been waited for: what the marker of
+// a run that ended names.
+inline int64_t EndedProcessId() {
+  std::string error;
+  std::optional<platform::Process> p = platform::StartProgram("/bin/true", {}, "", &error);
+  if (!p) return -1;
+  p->Wait();
+  return p->pid();
 }
 
 }  // namespace launcher::test

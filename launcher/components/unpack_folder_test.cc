@@ -9,6 +9,7 @@
 #include <future>
 
 #include "launcher/components/leftover_folders.h"
+#include "launcher/components/test_own_folder.h"
 #include "platform/owned_files.h"
 #include "platform/process.h"
 #include "platform/process_status.h"
@@ -24,15 +25,6 @@ std::vector<std::string> Names(const std::string& folder) {
   for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
-}
-
-// The id of a process that has ended and been waited for.
-int64_t EndedProcess() {
-  std::string error;
-  std::optional<platform::Process> p = platform::StartProgram("/bin/true", {}, "", &error);
-  EXPECT_TRUE(p) << error;
-  p->Wait();
-  return p->pid();
 }
 
 std::string OwnName() { return "Quorvel-" + std::to_string(platform::CurrentUserId()); }
@@ -108,7 +100,7 @@ TEST(UnpackFolder, LeftoversGoOnlyWhenTheyAreOursAndUnused) {
   platform::TestFolder t;
   std::string error;
   std::string leftover, in_use, emulator_runs;
-  const int64_t ended = EndedProcess();
+  const int64_t ended = test::EndedProcessId();
   {
     std::unique_ptr<UnpackFolder> a = UnpackFolder::Create(t.path(), &error);
     std::unique_ptr<UnpackFolder> b = UnpackFolder::Create(t.path(), &error);
