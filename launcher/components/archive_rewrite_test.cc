@@ -76,7 +76,8 @@ TEST_F(ArchiveRewriteTest, AFailingStepLeavesTheOriginalByteForByte) {
       asked.push_back(at);
       return at == s;
     });
-    const std::string says = failure_prefix + reason + "; the archive was left as it was; " + test::KeptInTemp() + "Game.zip ";
+    const std::string says =
+        failure_prefix + reason + "; the archive was left as it was; " + test::KeptInTemp() + "Game.zip ";
     EXPECT_EQ(result.substr(0, says.size()), says) << step;
     ASSERT_EQ(dialog.shown().size(), 1u);
     EXPECT_EQ(dialog.shown()[0].icon, platform::DialogIcon::kWarning);
@@ -103,7 +104,8 @@ TEST_F(ArchiveRewriteTest, SomeoneElsesChangeWins) {
   platform::ScriptedDialog dialog;
   const std::string says =
       "Nothing was written back into C:\\Games\\Game.zip: it changed while the game ran; the archive was left as it "
-      "was; " + test::KeptInTemp() + "Game.zip ";
+      "was; " +
+      test::KeptInTemp() + "Game.zip ";
   EXPECT_EQ(game->WriteBack(kWriteBack, dialog).substr(0, says.size()), says);
   EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.zip"), theirs);
   EXPECT_EQ(KeptSince(0), (std::map<std::string, std::string>{{"Game.adf", "ours"}}));
@@ -152,18 +154,21 @@ TEST_F(ArchiveRewriteTest, AnArchiveThatMayNotBeWrittenStaysAndTheChangesAreKept
     const char* reason;
     bool root_writes_anyway;
   } cases[] = {
-      {"read-only archive", [&] { fs::permissions(t_ / "Games/Game.zip", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
+      {"read-only archive",
+       [&] {
+         fs::permissions(t_ / "Games/Game.zip", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
        "it is read-only", false},
       {"read-only folder", [&] { fs::permissions(t_ / "Games", fs::perms::owner_read | fs::perms::owner_exec); },
        "a new archive cannot be made beside it: Permission denied", true},
-      {"another user's archive", [&] { ASSERT_EQ(chown((t_ / "Games/Game.zip").c_str(), 65534, 65534), 0); },
-       "", false},
+      {"another user's archive", [&] { ASSERT_EQ(chown((t_ / "Games/Game.zip").c_str(), 65534, 65534), 0); }, "",
+       false},
   };
   size_t kept = 0;
   for (const Case& c : cases) {
     const bool root = geteuid() == 0;
     if (root == c.root_writes_anyway && root) continue;  // root writes into any folder
-    if (!root && c.reason[0] == '\0') continue;         // only root can give a file away
+    if (!root && c.reason[0] == '\0') continue;          // only root can give a file away
     fs::permissions(t_ / "Games", fs::perms::owner_all);
     fs::remove(t_ / "Games/Game.zip");
     ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}, {"Save", "s1"}}));

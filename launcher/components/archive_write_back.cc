@@ -44,7 +44,8 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   auto failed = [&](const std::string& reason, const std::vector<std::string>& kept, const std::string& list) {
     std::string text = "Nothing was written back into " + display + ": " + reason;
     if (!kept.empty()) text += "; " + keep(kept);
-    if (notify) Tell(dialog, text + list, platform::DialogIcon::kWarning);
+    // A launcher told to stop ends without waiting for anyone to read a box.
+    if (notify && !platform::TerminationRequested()) Tell(dialog, text + list, platform::DialogIcon::kWarning);
     return text;
   };
 
@@ -57,7 +58,9 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   // Another run of the game, or someone else, wrote it meanwhile: this run's
   // own changes are told from the files as they were unpacked.
   if (ArchiveChangedSince(plan)) {
-    const ArchiveChanges own = ChangesSinceUnpacked(plan.folder, plan.entries);
+    ArchiveChanges own = ChangesSinceUnpacked(plan.folder, plan.entries);
+    if (settings.additional == kAdditionalIgnore) own.added.clear();
+    if (own.changed.empty() && own.added.empty()) return "";
     std::vector<std::string> changed;
     for (size_t i : own.changed) changed.push_back(plan.entries[i].path);
     return failed("it changed while the game ran; the archive was left as it was", paths(own),
