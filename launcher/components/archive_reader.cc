@@ -49,9 +49,9 @@ bool ZipHeader(std::string_view start) {
   return StartsWith(start, "PK\x03\x04") || StartsWith(start, "PK\x05\x06") || StartsWith(start, "PK\x07\x08");
 }
 
-// Whether libarchive's name for an entry is what it makes of the stored
-// one: cut at a NUL, "\\" made "/" in a name without "/" (as DOS tools
-// wrote them), "/" added to a folder's.
+// Whether libarchive's name for an entry is what it makes of `stored`: cut
+// at a NUL, "\\" made "/" in a name without "/" (as DOS tools wrote them),
+// "/" added to a folder's.
 bool SameName(std::string_view seen, std::string stored) {
   stored.resize(std::min(stored.find('\0'), stored.size()));
   std::string dos = stored;
@@ -113,6 +113,7 @@ ArchiveReader::ArchiveReader() = default;
 
 ArchiveReader::~ArchiveReader() {
   if (archive_) la_->archive_read_free(archive_);
+  if (scratch_) la_->archive_entry_free(scratch_);
 }
 
 void ArchiveReader::Fail(const char* what) {
@@ -190,7 +191,7 @@ bool ArchiveReader::Next(ArchiveEntryInfo* info) {
     // libarchive hands the entries out in the directory's order; a name it
     // read otherwise (from a Unicode path field) stays its own.
     ZipStoredName& stored = stored_names_[next_stored_++];
-    if (SameName(name, stored.name)) {
+    if (SameName(name, stored.name) || (stored.utf8 && SameName(name, Composed(stored.name)))) {
       info->name = std::move(stored.name);
       info->zip_utf8 = stored.utf8;
     }
@@ -201,6 +202,15 @@ bool ArchiveReader::Next(ArchiveEntryInfo* info) {
   info->permissions = la_->archive_entry_perm(entry) & 07777;
   info->encrypted = la_->archive_entry_is_encrypted(entry) != 0;
   return true;
+}
+
+std::string ArchiveReader::Composed(const std::string& utf8) {
+  if (!scratch_) scratch_ = la_->archive_entry_new();
+  if (!scratch_) return utf8;
+  const std::string cut = utf8.substr(0, utf8.find('\0'));
+  la_->archive_entry_update_pathname_utf8(scratch_, cut.c_str());
+  const char* composed = la_->archive_entry_pathname(scratch_);
+  return composed ? composed : utf8;
 }
 
 int64_t ArchiveReader::Read(char* buffer, size_t size) {

@@ -70,6 +70,9 @@ class ArchiveReader {
 
  private:
   void Fail(const char* what);
+  // A UTF-8 name as libarchive reads a name flagged UTF-8: composed (NFC)
+  // and in the thread's locale.
+  std::string Composed(const std::string& utf8);
 
   const LibarchiveApi* la_ = nullptr;  // set by Open once the file may be an archive
   struct archive* archive_ = nullptr;
@@ -82,6 +85,7 @@ class ArchiveReader {
   // A zip's names as stored, in the order Next hands the entries out.
   std::vector<ZipStoredName> stored_names_;
   size_t next_stored_ = 0;
+  struct archive_entry* scratch_ = nullptr;
   std::string comment_;
 };
 

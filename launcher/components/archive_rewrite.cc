@@ -108,8 +108,8 @@ class Rewriter {
       const UnpackedEntry& entry = plan_.entries[next];
       if (info.name != entry.name) continue;  // an unnamed folder, left out when unpacking too
       ++next;
-      SinkEntry out{entry.name,  info.zip_utf8,  entry.folder,
-                    entry.size,  info.modified, info.permissions ? info.permissions : 0644};
+      const uint32_t permissions = info.permissions ? info.permissions : 0644;
+      SinkEntry out{entry.name, info.zip_utf8, entry.folder, entry.size, info.modified, permissions};
       if (entry.folder) {
         if (!Begin(out, error) || !sink_.End(error)) return false;
       } else if (changed.count(next - 1)) {
@@ -136,8 +136,8 @@ class Rewriter {
 
  private:
   bool Begin(const SinkEntry& entry, std::string* error) {
-    written_.push_back({Comparable(entry.name), entry.zip_utf8.value_or(ZipNameIsUtf8(entry.name)), entry.folder, 0,
-                        Hash().value()});
+    const bool utf8 = entry.zip_utf8.value_or(ZipNameIsUtf8(entry.name));
+    written_.push_back({Comparable(entry.name), utf8, entry.folder, 0, Hash().value()});
     return sink_.Begin(entry, error);
   }
 

@@ -29,6 +29,8 @@ void Put32(std::string* out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
+std::string Quoted(const std::string& name) { return "\"" + PrintableName(name) + "\""; }
+
 // DOS date and time in local time; DOS has no dates before 1980.
 std::pair<uint16_t, uint16_t> DosDateTime(int64_t seconds) {
   std::tm tm{};
@@ -66,7 +68,7 @@ class LegacyZipSink : public ArchiveSink {
     if (!entry.zip_utf8) std::replace(w.name.begin(), w.name.end(), '\\', '/');
     w.folder = entry.folder;
     if (w.folder && (w.name.empty() || w.name.back() != '/')) w.name += '/';
-    if (w.name.size() > 0xFFFF) return Fail("the name \"" + PrintableName(entry.name) + "\" is too long for zip", error);
+    if (w.name.size() > 0xFFFF) return Fail("the name " + Quoted(w.name) + " is too long for zip", error);
     if (entry.zip_utf8.value_or(ZipNameIsUtf8(w.name))) w.flags |= kUtf8Names;
     w.method = w.folder ? 0 : 8;
     std::tie(w.date, w.time) = DosDateTime(entry.modified);
@@ -105,7 +107,7 @@ class LegacyZipSink : public ArchiveSink {
     Written& w = entries_.back();
     if (w.folder) return size == 0 || Fail("a folder holds no data", error);
     w.size += size;
-    if (w.size > kZipMax) return Fail("\"" + PrintableName(w.name) + "\" is larger than 4 GB, which needs zip64", error);
+    if (w.size > kZipMax) return Fail(Quoted(w.name) + " is larger than 4 GB, which needs zip64", error);
     while (size > 0) {
       const uInt piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
       w.crc = static_cast<uint32_t>(crc32(w.crc, reinterpret_cast<const Bytef*>(data), piece));
@@ -126,7 +128,7 @@ class LegacyZipSink : public ArchiveSink {
       if (!Deflate(Z_FINISH, error)) return false;
       deflateEnd(&stream_);
       deflating_ = false;
-      if (w.compressed > kZipMax) return Fail("\"" + PrintableName(w.name) + "\" compresses to more than 4 GB", error);
+      if (w.compressed > kZipMax) return Fail(Quoted(w.name) + " compresses to more than 4 GB", error);
     }
     std::string fields;
     Put32(&fields, w.crc);
