@@ -181,11 +181,15 @@ inline uint64_t Le(const std::string& bytes, size_t at, int size) {
   return value;
 }
 
+struct StoredZipForm {
+  bool reversed = false;  // the directory lists the entries backwards
+  bool zip64 = false;     // offsets and counts in zip64 fields
+};
+
 // A zip of stored (uncompressed) entries put together byte by byte, as made
-// on DOS, so names and flags are exactly as given. `reversed` lists the
-// directory in the opposite order of the entries.
+// on DOS, so names and flags are exactly as given.
 inline std::string StoredZip(const std::vector<StoredEntry>& entries, const std::string& comment = "",
-                             bool reversed = false) {
+                             StoredZipForm form = {}) {
   std::string zip;
   std::vector<std::string> records;
   for (const StoredEntry& e : entries) {
@@ -199,31 +203,55 @@ inline std::string StoredZip(const std::vector<StoredEntry>& entries, const std:
     PutLe(&common, e.data.size(), 4);
     PutLe(&common, e.data.size(), 4);
     PutLe(&common, e.name.size(), 2);
-    PutLe(&common, 0, 2);  // extra
     std::string record = "PK\x01\x02";
-    PutLe(&record, 20, 2);  // made by DOS, 2.0
-    PutLe(&record, 20, 2);
+    PutLe(&record, form.zip64 ? 45 : 20, 2);  // made by DOS
+    PutLe(&record, form.zip64 ? 45 : 20, 2);
     record += common;
-    PutLe(&record, 0, 2);  // comment
-    PutLe(&record, 0, 2);  // disk
-    PutLe(&record, 0, 2);  // internal attributes
+    PutLe(&record, form.zip64 ? 12 : 0, 2);  // extra
+    PutLe(&record, 0, 2);                    // comment
+    PutLe(&record, 0, 2);                    // disk
+    PutLe(&record, 0, 2);                    // internal attributes
     PutLe(&record, !e.name.empty() && e.name.back() == '/' ? 0x10 : 0, 4);
-    PutLe(&record, zip.size(), 4);
-    records.push_back(record + e.name);
+    PutLe(&record, form.zip64 ? 0xFFFFFFFF : zip.size(), 4);
+    record += e.name;
+    if (form.zip64) {
+      PutLe(&record, 1, 2);
+      PutLe(&record, 8, 2);
+      PutLe(&record, zip.size(), 8);
+    }
+    records.push_back(record);
     zip += "PK\x03\x04";
     PutLe(&zip, 20, 2);
-    zip += common + e.name + e.data;
+    zip += common;
+    PutLe(&zip, 0, 2);  // extra
+    zip += e.name + e.data;
   }
-  if (reversed) std::reverse(records.begin(), records.end());
+  if (form.reversed) std::reverse(records.begin(), records.end());
   const size_t directory_at = zip.size();
   for (const std::string& record : records) zip += record;
   const size_t directory_size = zip.size() - directory_at;
+  if (form.zip64) {
+    const size_t record_at = zip.size();
+    zip += "PK\x06\x06";
+    PutLe(&zip, 44, 8);  // the record's size after this field
+    PutLe(&zip, 45, 2);
+    PutLe(&zip, 45, 2);
+    PutLe(&zip, 0, 8);  // disks
+    PutLe(&zip, entries.size(), 8);
+    PutLe(&zip, entries.size(), 8);
+    PutLe(&zip, directory_size, 8);
+    PutLe(&zip, directory_at, 8);
+    zip += "PK\x06\x07";
+    PutLe(&zip, 0, 4);
+    PutLe(&zip, record_at, 8);
+    PutLe(&zip, 1, 4);  // disks in all
+  }
   zip += "PK\x05\x06";
   PutLe(&zip, 0, 4);
-  PutLe(&zip, entries.size(), 2);
-  PutLe(&zip, entries.size(), 2);
-  PutLe(&zip, directory_size, 4);
-  PutLe(&zip, directory_at, 4);
+  PutLe(&zip, form.zip64 ? 0xFFFF : entries.size(), 2);
+  PutLe(&zip, form.zip64 ? 0xFFFF : entries.size(), 2);
+  PutLe(&zip, form.zip64 ? 0xFFFFFFFF : directory_size, 4);
+  PutLe(&zip, form.zip64 ? 0xFFFFFFFF : directory_at, 4);
   PutLe(&zip, comment.size(), 2);
   return zip + comment;
 }

@@ -29,13 +29,15 @@ TEST(ZipDirectory, NamesAsStoredInLocalHeaderOrder) {
   };
   // A comment may hold what looks like an end record.
   const std::string comment = "Cracked by nobody \x01\x02 PK\x05\x06 and more";
-  for (bool reversed : {false, true}) {
-    test::WriteBytes(t / "g.zip", test::StoredZip(entries, comment, reversed));
+  const test::StoredZipForm forms[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const test::StoredZipForm& form : forms) {
+    const std::string which = std::string(form.reversed ? "reversed" : "in order") + (form.zip64 ? ", zip64" : "");
+    test::WriteBytes(t / "g.zip", test::StoredZip(entries, comment, form));
     std::optional<ZipDirectory> directory = ReadZipDirectory(t / "g.zip");
-    ASSERT_TRUE(directory) << reversed;
+    ASSERT_TRUE(directory) << which;
     std::vector<StoredEntry> want = entries;
     for (StoredEntry& e : want) e.data.clear();
-    EXPECT_EQ(Names(*directory), want) << reversed;
+    EXPECT_EQ(Names(*directory), want) << which;
     EXPECT_EQ(directory->comment, comment);
 
     // libarchive hands the entries out in the same order.
@@ -43,9 +45,9 @@ TEST(ZipDirectory, NamesAsStoredInLocalHeaderOrder) {
     ASSERT_EQ(reader.Open(t / "g.zip"), ArchiveReader::OpenResult::kOpened) << reader.error();
     ArchiveEntryInfo info;
     for (const StoredEntry& e : entries) {
-      ASSERT_TRUE(reader.Next(&info)) << reader.error();
-      EXPECT_EQ(info.name, e.name);
-      EXPECT_EQ(info.zip_utf8, std::optional<bool>(e.utf8)) << e.name;
+      ASSERT_TRUE(reader.Next(&info)) << which << ": " << reader.error();
+      EXPECT_EQ(info.name, e.name) << which;
+      EXPECT_EQ(info.zip_utf8, std::optional<bool>(e.utf8)) << which << ": " << e.name;
     }
     EXPECT_FALSE(reader.Next(&info));
     EXPECT_EQ(reader.comment(), comment);
