@@ -55,7 +55,7 @@ bool RunCommandLine(const std::string& command_line, std::string* error) {
   words.erase(words.begin());
   std::optional<platform::Process> process = platform::StartProgram(*program, words, "", error);
   if (!process) return false;
-  process->Wait();
+  process->WaitReapingOthers();
   return true;
 }
 
@@ -93,6 +93,9 @@ int JobRunner::FormLoad(const std::string& program_folder) {
         if (!StartJobProgram(job)) return 1;
         break;
     }
+    // Run jobs' programs are never waited for. Reaping any child is safe
+    // here: between jobs no wait is under way.
+    platform::ReapEndedChildren();
   }
   return status;
 }
@@ -168,7 +171,7 @@ bool JobRunner::StartJobProgram(const JobEntry& job) {
   std::string error = "its path lies on no drive";
   if (std::optional<std::string> program = FindProgram(job.Target)) {
     if (std::optional<platform::Process> process = platform::StartProgram(*program, {}, "", &error)) {
-      if (job.Kind == JobKind::kWait) process->Wait();
+      if (job.Kind == JobKind::kWait) process->WaitReapingOthers();
       return true;
     }
   }

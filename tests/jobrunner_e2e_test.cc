@@ -126,6 +126,27 @@ TEST_F(BrindlowTest, TargetWithQuoteIsRefused) {
   EXPECT_FALSE(e2e::FileExists(log_));
 }
 
+TEST_F(BrindlowTest, ProgramsLeftRunningAreReapedOnceEnded) {
+  if (!e2e::FileExists("/proc/self/stat")) GTEST_SKIP() << "no /proc to count children in";
+  folder_.CopyProgram(e2e::BuiltProgram("napper"), "nap0");
+  folder_.CopyProgram(e2e::BuiltProgram("sibling_census"), "census");
+  std::string jobs = "[Files]\r\n";
+  for (int i = 0; i < 100; ++i) jobs += "run=nap0\r\n";
+  // The census, waited for, sees whether Brindlow reaps while it waits; the
+  // registration after it shows the wait itself was not disturbed.
+  jobs += "wait=census\r\nreg=Lib\\Player.dll\r\n";
+  e2e::RunResult r = RunBrindlow(jobs);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> log = Log();
+  auto census =
+      std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("siblings "); });
+  ASSERT_NE(census, log.end()) << "the census did not run";
+  EXPECT_EQ(*census, "siblings 0") << "children of Brindlow left unreaped";
+  EXPECT_GT(LogIndex(Interpreter("/c\tregsvr32.exe\tLib\\Player.dll")), census - log.begin());
+}
+
 TEST_F(BrindlowTest, RegistrationWithoutInterpreterIsSkipped) {
   std::filesystem::remove(folder_ / "Drives.ini");  // Brindlow's folder lies on Z: now
   e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300\r\n", false);
