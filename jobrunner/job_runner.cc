@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "jobrunner/box_name.h"
 #include "jobrunner/job_file.h"
 #include "jobrunner/program_lookup.h"
 #include "jobrunner/registration_command.h"
@@ -107,7 +109,13 @@ bool JobRunner::LoadJobs() {
 
     std::string path = state_.ProgramFolder + kJobFileName;
     if (!CheckFileExists(path, kFalse, "")) return false;
-    std::optional<std::string> content = platform::ReadFileBytes(path);
+    bool too_large = false;
+    std::optional<std::string> content = platform::ReadFileBytes(path, kJobFileMaxBytes, &too_large);
+    if (too_large) {
+      Box(std::string(kJobFileName) + " is too large: a job file may hold at most " +
+              std::to_string(kJobFileMaxBytes >> 20) + " MB",
+          platform::DialogIcon::kWarning, kTitle);
+    }
     if (!content) return false;
     ReadJobFile(*content, &state_);
 
@@ -121,7 +129,7 @@ bool JobRunner::LoadJobs() {
     for (const JobEntry& job : state_.Jobs) {
       // Refused even in silent mode: the file asks for something unsafe.
       if (!IsUsableTarget(job)) {
-        Box("INVALID FILENAME: " + job.Target, platform::DialogIcon::kWarning, kTitle);
+        Box("INVALID FILENAME: " + BoxName(job.Target), platform::DialogIcon::kWarning, kTitle);
         return false;
       }
       if (!CheckFileExists(job.Target, show, kTitle)) return false;
@@ -139,9 +147,9 @@ bool JobRunner::CheckFileExists(const std::string& path, Truth show_messages, co
       message = "FILE NOT FOUND: NO FILENAME PASSED!";
     } else {
       switch (platform::ProbeFile(path)) {
-        case 2: message = "FILE NOT FOUND: " + path; break;
-        case 3: message = "PATH NOT FOUND: " + path; break;
-        case 5: message = "Device Not Ready for " + path; break;
+        case 2: message = "FILE NOT FOUND: " + BoxName(path); break;
+        case 3: message = "PATH NOT FOUND: " + BoxName(path); break;
+        case 5: message = "Device Not Ready for " + BoxName(path); break;
         default: return true;
       }
     }
@@ -175,7 +183,7 @@ bool JobRunner::StartJobProgram(const JobEntry& job) {
       return true;
     }
   }
-  Box("Unable to start " + job.Target + ": " + error, platform::DialogIcon::kCritical, kTitle);
+  Box("Unable to start " + BoxName(job.Target) + ": " + error, platform::DialogIcon::kCritical, kTitle);
   return false;
 }
 

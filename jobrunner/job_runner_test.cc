@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jobrunner/box_name.h"
+#include "jobrunner/job_file.h"
 #include "jobrunner/scratch_drive.h"
 #include "platform/host_path.h"
 #include "platform/program.h"
@@ -120,6 +122,8 @@ TEST_F(JobRunnerTest, LoadJobs) {
     std::vector<Box> boxes;
     int32_t job_count;
   };
+  const std::string huge_name = "Games\\" + std::string(kJobFileMaxBytes / 2, 'x') + "\\Missing.exe";
+  const std::string at_bound = "[Files]\r\nrun=App.exe\r\n" + std::string(kJobFileMaxBytes - 22, ';');
   const Case cases[] = {
       {"no job file", "-", false, {}, 0},
       {"comments only", "; nothing\r\n;[Files]\r\n", false, {kNoJobs}, 0},
@@ -155,6 +159,16 @@ TEST_F(JobRunnerTest, LoadJobs) {
        {Warning("INVALID FILENAME: Lib\\Player.dll\\")},
        1},
       {"zero byte", "[Files]\r\nrun=App.exe\0junk\r\n"s, false, {Warning("INVALID FILENAME: App.exe\0junk"s)}, 1},
+      {"huge name shortened in its box", "[Files]\r\nrun=" + huge_name + "\r\n", false,
+       {Warning("PATH NOT FOUND: " + BoxName(huge_name))},
+       1},
+      {"huge invalid name shortened in its box", "[Files]\r\nreg=" + huge_name + "\"\r\n", false,
+       {Warning("INVALID FILENAME: " + BoxName(huge_name + "\""))},
+       1},
+      {"job file at the size bound", at_bound, true, {}, 1},
+      {"job file over the size bound", at_bound + ";", false,
+       {Warning("Brindlow.ini is too large: a job file may hold at most 1 MB")},
+       0},
   };
   drive_.Write("App.exe", "");
   drive_.Write("Lib/Player.dll", "");
