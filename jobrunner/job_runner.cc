@@ -127,9 +127,15 @@ bool JobRunner::LoadJobs() {
 
     Truth show = state_.Silent == kTrue ? kFalse : kTrue;
     for (const JobEntry& job : state_.Jobs) {
-      // Refused even in silent mode: the file asks for something unsafe.
+      // Refused even in silent mode, where it is reported without a box: the
+      // file asks for something unsafe.
       if (!IsUsableTarget(job)) {
-        Box("INVALID FILENAME: " + BoxName(job.Target), platform::DialogIcon::kWarning, kTitle);
+        if (state_.Silent == kTrue) {
+          errors_ << kTitle << ": INVALID FILENAME: " << job.Target << "\n";
+          errors_.flush();
+        } else {
+          Box("INVALID FILENAME: " + BoxName(job.Target), platform::DialogIcon::kWarning, kTitle);
+        }
         return false;
       }
       if (!CheckFileExists(job.Target, show, kTitle)) return false;

@@ -121,7 +121,8 @@ TEST_F(BrindlowTest, TargetWithQuoteIsRefused) {
   e2e::RunResult r =
       RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nwait=Tools\\nap300\r\nreg=Lib\\x\" & evil.dll\r\n");
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, Box("warning", "INVALID FILENAME: Lib\\x\" & evil.dll") +
+  // Silent: one line instead of a box.
+  EXPECT_EQ(r.err, "Brindlow: INVALID FILENAME: Lib\\x\" & evil.dll\n" +
                        Box("information", "Unable to get config from Brindlow.ini"));
   EXPECT_FALSE(e2e::FileExists(log_));
 }
