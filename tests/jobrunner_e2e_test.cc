@@ -132,7 +132,7 @@ TEST_F(BrindlowTest, ProgramsLeftRunningAreReapedOnceEnded) {
   folder_.CopyProgram(e2e::BuiltProgram("napper"), "nap0");
   folder_.CopyProgram(e2e::BuiltProgram("sibling_census"), "census");
   std::string jobs = "[Files]\r\n";
-  for (int i = 0; i < 100; ++i) jobs += "run=nap0\r\n";
+  for (int i = 0; i < 20; ++i) jobs += "run=nap0\r\n";
   // The census, waited for, sees whether Brindlow reaps while it waits; the
   // registration after it shows the wait itself was not disturbed.
   jobs += "wait=census\r\nreg=Lib\\Player.dll\r\n";

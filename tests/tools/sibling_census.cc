@@ -45,7 +45,7 @@ int main() {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int left = Siblings(parent);
   while (left > 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
     left = Siblings(parent);
   }
   std::ofstream out(log, std::ios::binary | std::ios::app);
