@@ -117,6 +117,14 @@ std::optional<std::string> ToHostPath(const std::string& path) {
   return host;
 }
 
+bool IsHostRoot(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  if (!host) return false;
+  struct stat here, root;
+  return stat(host->c_str(), &here) == 0 && stat("/", &root) == 0 && here.st_dev == root.st_dev &&
+         here.st_ino == root.st_ino;
+}
+
 std::string ToWindowsPath(const std::string& host_path) {
   std::optional<std::string> win = Drives().ToWindows(host_path);
   return win ? *win : host_path;

@@ -59,6 +59,8 @@ std::string ArgumentText(const std::vector<std::string>& args) {
   return text;
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 std::string LocalTimeText() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -26,6 +26,9 @@ int VersionMinor();
 // an argument holding a blank is quoted again after its first "=".
 std::string ArgumentText(const std::vector<std::string>& args);
 
+// True when standard error is a terminal, so a person is reading it.
+bool StandardErrorIsTerminal();
+
 // Local date and time, "yyyy-MM-dd HH:mm:ss".
 std::string LocalTimeText();
 
