@@ -100,6 +100,20 @@ TEST_F(OwnCollectionTest, GameFolderNamedInTheAnsiCodePage) {
   EXPECT_TRUE(HasLine(log, "--> Game path found: [C:\\Spiele\\\xC3\x9C" "ber]"));
 }
 
+// The demo's job file starts the stand-in emulator and waits for it.
+TEST_F(OwnCollectionTest, DemoJobFileRunsAndWaits) {
+  root_.CopyProgram(e2e::BuiltProgram("Brindlow"), "app/Brindlow");
+  root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "app/demo_emulator");
+  root_.Write("app/Brindlow.ini", e2e::ReadFile(std::string(SOURCE_DIR) + "/demo/Brindlow.ini"));
+  e2e::RunOptions options;
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.folder = root_.path();
+  const e2e::RunResult r = e2e::Run(root_ / "app/Brindlow", options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("[demo emulator] quit"), std::string::npos) << r.out;  // the waited-for one
+}
+
 TEST_F(OwnCollectionTest, AFailedRunSaysWhyOnTheTerminal) {
   const std::string quorvel = Stage("app");
   e2e::RunOptions options;
