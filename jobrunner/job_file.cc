@@ -30,11 +30,11 @@ std::optional<JobKind> KindOf(std::string_view key) {
 void ReadJobFile(std::string_view content, JobRunnerState* state) {
   LineReader reader(platform::WithoutUtf8Mark(content));
   std::string section;
+  std::string decoded;
   std::string_view raw;
   while (reader.Next(&raw)) {
     // Job files written on Windows are in its ANSI code page.
-    const std::string text = platform::TextFromFile(raw);
-    std::string_view line = TrimSpaces(text);
+    std::string_view line = TrimSpaces(platform::TextFromFile(raw, decoded));
     if (line.empty()) continue;
     if (line.front() == '[' && line.back() == ']') {
       if (line.size() >= 3) section = line.substr(1, line.size() - 2);

@@ -64,16 +64,21 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
-std::string TextFromFile(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return std::string(bytes);
+std::string_view TextFromFile(std::string_view bytes, std::string& storage) {
+  if (IsValidUtf8(bytes)) return bytes;
   const char16_t* high = CodePageHighHalf(g_code_page);
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 2);
+  storage.clear();
+  storage.reserve(bytes.size() + bytes.size() / 2);
   for (char ch : bytes) {
     const unsigned char c = static_cast<unsigned char>(ch);
-    AppendUtf8(c < 0x80 ? c : high[c - 0x80], out);
+    AppendUtf8(c < 0x80 ? c : high[c - 0x80], storage);
   }
-  return out;
+  return storage;
+}
+
+std::string TextFromFile(std::string_view bytes) {
+  std::string storage;
+  return std::string(TextFromFile(bytes, storage));
 }
 
 std::string_view WithoutUtf8Mark(std::string_view content) {

@@ -20,6 +20,9 @@ bool IsValidUtf8(std::string_view text);
 // One line (or any piece that ends between characters) of such a file, as
 // UTF-8.
 std::string TextFromFile(std::string_view bytes);
+// The same without a copy where none is needed: `bytes` itself when it is
+// valid UTF-8, else the text decoded into `storage`.
+std::string_view TextFromFile(std::string_view bytes, std::string& storage);
 
 // The content without the UTF-8 mark some editors put before the first line.
 std::string_view WithoutUtf8Mark(std::string_view content);

@@ -39,12 +39,12 @@ std::string LowerCopy(std::string_view s) {
 Profile::Profile(std::string_view content) {
   std::unordered_map<std::string, std::string>* current = nullptr;
   content = WithoutUtf8Mark(content);
+  std::string decoded;
   size_t pos = 0;
   while (pos < content.size()) {
     size_t end = content.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = content.size();
-    const std::string text = TextFromFile(content.substr(pos, end - pos));
-    std::string_view line = Trim(text);
+    std::string_view line = Trim(TextFromFile(content.substr(pos, end - pos), decoded));
     pos = end + 1;
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
