@@ -18,7 +18,7 @@ deps:
 install: deps
 	@if [ -z "$(DEST)" ]; then echo "usage: make install DEST=<collection folder>" >&2; exit 2; fi
 	cmake --preset release >/dev/null
-	cmake --build --preset release -j $(JOBS) --target Quorvel Brindlow
+	cmake --build --preset release -j $(JOBS) --target Quorvel Brindlow demo_emulator
 	scripts/install-programs build-release "$(DEST)"
 
 test: build
