@@ -114,6 +114,21 @@ TEST_F(OwnCollectionTest, DemoJobFileRunsAndWaits) {
   EXPECT_NE(r.out.find("[demo emulator] quit"), std::string::npos) << r.out;  // the waited-for one
 }
 
+// "C:Tools\x" is relative to C:'s current folder, which Brindlow makes its
+// own folder before it looks at any target.
+TEST_F(OwnCollectionTest, DriveRelativeJobTarget) {
+  root_.CopyProgram(e2e::BuiltProgram("Brindlow"), "c/Launcher/Brindlow");
+  root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "c/Launcher/Tools/demo_emulator");
+  root_.Write("c/Launcher/Drives.ini", "[Drives]\r\nC=" + root_ / "c" + "\r\n");
+  root_.Write("c/Launcher/Brindlow.ini", "[Files]\r\nwait=C:Tools\\demo_emulator\r\n");
+  e2e::RunOptions options;
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.folder = root_.path();
+  const e2e::RunResult r = e2e::Run(root_ / "c/Launcher/Brindlow", options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("working folder: " + root_ / "c/Launcher"), std::string::npos) << r.out;
+}
+
 TEST_F(OwnCollectionTest, AFailedRunSaysWhyOnTheTerminal) {
   const std::string quorvel = Stage("app");
   e2e::RunOptions options;
