@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "launcher/components/jet_database_engine.h"
+#include "launcher/components/jet/jet_database_engine.h"
 #include "platform/runtime_error.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "launcher/components/text_compare.h"
+#include "launcher/components/jet/text_compare.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // Tests of the SQL subset parser: the forms it takes and what it refuses.
-#include "launcher/components/sql_query.h"
+#include "launcher/components/jet/sql_query.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "launcher/components/variant.h"
+#include "launcher/components/jet/variant.h"
 
 namespace launcher {
 

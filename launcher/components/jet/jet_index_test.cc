@@ -1,7 +1,7 @@
 // Tests of index lookups on the primary key of the 20,002-game fixture: every
 // id leads to its row, absent ids to nothing, and damaged index pages to no
 // answer rather than a wrong one or an endless walk.
-#include "launcher/components/jet_index.h"
+#include "launcher/components/jet/jet_index.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/components/jet_rows.h"
+#include "launcher/components/jet/jet_rows.h"
 
 #include "platform/test_folder.h"
 

@@ -1,6 +1,6 @@
 // Tests of the LIKE matcher: wildcards, classes and their escapes, case,
 // characters beyond ASCII, malformed patterns and running time.
-#include "launcher/components/like_pattern.h"
+#include "launcher/components/jet/like_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/components/text_compare.h"
+#include "launcher/components/jet/text_compare.h"
 
 namespace launcher {
 namespace {

@@ -1,6 +1,6 @@
 // Tests of reading usage maps: on every table of the fixtures the pages come
 // in the order libmdb gives them, and maps that point nowhere give no answer.
-#include "launcher/components/jet_usage_map.h"
+#include "launcher/components/jet/jet_usage_map.h"
 
 #include <gtest/gtest.h>
 #include <mdbtools.h>

@@ -1,7 +1,7 @@
 // Tests of the Jet row reader: on every row of every fixture it finds the
 // fields libmdb finds, and it refuses rows and directory entries that point
 // outside their bounds.
-#include "launcher/components/jet_rows.h"
+#include "launcher/components/jet/jet_rows.h"
 
 #include <gtest/gtest.h>
 #include <mdbtools.h>
@@ -44,7 +44,7 @@ TEST(JetRowsTest, FindsTheFieldsLibmdbFinds) {
       MdbTableDef* def = mdb_read_table(entry);
       ASSERT_NE(def, nullptr);
       ASSERT_TRUE(mdb_read_columns(def));
-      const Jet4RowFormat format(Layouts(def));
+      const JetRowFormat format(Layouts(def));
       std::vector<MdbField> expected(def->num_cols);
       for (size_t page = 1; page < file.size() / kPageSize; ++page) {
         const auto* p = reinterpret_cast<const unsigned char*>(file.data() + page * kPageSize);
@@ -55,7 +55,7 @@ TEST(JetRowsTest, FindsTheFieldsLibmdbFinds) {
           if (!row || row->deleted || row->size == 0) continue;
           std::memcpy(mdb->pg_buf, p, kPageSize);
           const int columns = mdb_crack_row(def, static_cast<int>(row->start), row->size, expected.data());
-          const std::optional<Jet4RowFrame> frame = format.Frame(p, *row);
+          const std::optional<JetRowFrame> frame = format.Frame(p, *row);
           const std::string where = std::string(name) + " " + entry->object_name + " page " +
                                     std::to_string(page) + " row " + std::to_string(r);
           ASSERT_EQ(frame.has_value(), columns >= 0) << where;
@@ -96,17 +96,22 @@ std::vector<unsigned char> Page(const std::vector<unsigned>& entries) {
 TEST(JetRowsTest, RowDirectoryStaysOnThePage) {
   // Rows are stored from the page's end backwards: each ends where the one
   // before it starts.
-  const std::vector<unsigned char> page = Page({4000, 3900 | 0x4000, 3950, 0x1FFF, 100});
+  // The high bits flag a deleted row (0x8000) and a row that moved to another
+  // page (0x4000); they take no part in where a row lies.
+  const std::vector<unsigned char> page =
+      Page({4000, 3900 | 0x8000, 3800 | 0x4000, 3700 | 0xC000, 3950, 0x1FFF, 100});
   const struct {
     size_t row;
     std::optional<JetRow> want;
   } cases[] = {
-      {0, JetRow{4000, 96, false}},
-      {1, JetRow{3900, 100, true}},
-      {2, std::nullopt},  // starts after the row before it
-      {3, std::nullopt},  // starts beyond the page
-      {4, std::nullopt},  // ends where row 3 claims to start, beyond the page
-      {5, std::nullopt},  // no such row
+      {0, JetRow{4000, 96, false, false}},
+      {1, JetRow{3900, 100, true, false}},
+      {2, JetRow{3800, 100, false, true}},
+      {3, JetRow{3700, 100, true, true}},
+      {4, std::nullopt},  // starts after the row before it
+      {5, std::nullopt},  // starts beyond the page
+      {6, std::nullopt},  // ends where row 5 claims to start, beyond the page
+      {7, std::nullopt},  // no such row
   };
   for (const auto& c : cases) {
     const std::optional<JetRow> got = FindJetRow(page.data(), kPageSize, kRowCountOffset, c.row);
@@ -115,6 +120,7 @@ TEST(JetRowsTest, RowDirectoryStaysOnThePage) {
     EXPECT_EQ(got->start, c.want->start) << c.row;
     EXPECT_EQ(got->size, c.want->size) << c.row;
     EXPECT_EQ(got->deleted, c.want->deleted) << c.row;
+    EXPECT_EQ(got->overflow, c.want->overflow) << c.row;
   }
   // A count larger than the directory can hold is capped.
   std::vector<unsigned char> full = Page({});
@@ -125,7 +131,7 @@ TEST(JetRowsTest, RowDirectoryStaysOnThePage) {
 
 TEST(JetRowsTest, RefusesRowsWhoseFramePointsOutside) {
   // One fixed Long Integer (column 0) and one variable text (column 1).
-  const Jet4RowFormat format({{0, true, 0, 4, 0}, {1, false, 0, 0, 0}});
+  const JetRowFormat format({{0, true, 0, 4, 0}, {1, false, 0, 0, 0}});
   // count(2) | long(4) | "ab" | offsets: end, start (2 each) | var count(2) | mask(1)
   auto row_bytes = [](unsigned columns, unsigned var_count, unsigned start, unsigned end, unsigned mask) {
     return std::vector<unsigned char>{static_cast<unsigned char>(columns), 0, 1, 0, 0, 0, 'a', 'b',
@@ -147,13 +153,13 @@ TEST(JetRowsTest, RefusesRowsWhoseFramePointsOutside) {
   for (const auto& c : cases) {
     std::vector<unsigned char> page(kPageSize);
     std::memcpy(page.data() + 1000, c.bytes.data(), c.bytes.size());
-    const std::optional<Jet4RowFrame> frame = format.Frame(page.data(), JetRow{1000, c.bytes.size(), false});
+    const std::optional<JetRowFrame> frame = format.Frame(page.data(), JetRow{1000, c.bytes.size(), false});
     EXPECT_EQ(frame.has_value(), c.framed) << c.name;
   }
   std::vector<unsigned char> page(kPageSize);
   const std::vector<unsigned char> good = row_bytes(2, 1, 6, 8, 0x1);
   std::memcpy(page.data() + 1000, good.data(), good.size());
-  const Jet4RowFrame frame = *format.Frame(page.data(), JetRow{1000, good.size(), false});
+  const JetRowFrame frame = *format.Frame(page.data(), JetRow{1000, good.size(), false});
   const JetField number = format.Field(page.data(), frame, 0);
   EXPECT_TRUE(number.present && !number.is_null);
   EXPECT_EQ(number.start, 1002);

@@ -1,5 +1,5 @@
 // Usage maps of Jet tables; see jet_usage_map.h.
-#include "launcher/components/jet_usage_map.h"
+#include "launcher/components/jet/jet_usage_map.h"
 
 namespace launcher {
 

@@ -1,5 +1,5 @@
 // Tests of text comparison ignoring case and of UTF-8 decoding.
-#include "launcher/components/text_compare.h"
+#include "launcher/components/jet/text_compare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of Jet 4 text decoding: compressed and plain UTF-16 forms, mode
 // switches, surrogates and damaged endings, and the same results as a plain
 // unit-by-unit decoder on random bytes.
-#include "launcher/components/jet_text.h"
+#include "launcher/components/jet/jet_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/components/sql_query.h"
+#include "launcher/components/jet/sql_query.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // Tests of the Jet database engine on the fixture databases (described in
 // tests/fixtures/FIXTURES.md) and on damaged copies of them.
-#include "launcher/components/jet_database_engine.h"
+#include "launcher/components/jet/jet_database_engine.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "launcher/components/jet_pages.h"
+#include "launcher/components/jet/jet_pages.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Index definitions and B-tree walks of Jet 4 files; see jet_index.h.
-#include "launcher/components/jet_index.h"
+#include "launcher/components/jet/jet_index.h"
 
 
 namespace launcher {

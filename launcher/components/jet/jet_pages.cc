@@ -1,5 +1,5 @@
 // Chunked, bounded page reads of an open Jet file; see jet_pages.h.
-#include "launcher/components/jet_pages.h"
+#include "launcher/components/jet/jet_pages.h"
 
 #include <unistd.h>
 
