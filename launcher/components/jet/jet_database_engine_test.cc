@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/components/jet/jet_file.h"
 #include "platform/runtime_error.h"
 
 #include "platform/test_folder.h"
@@ -256,6 +257,96 @@ TEST_F(JetDatabaseEngineTest, ReadsLongMemoWhole) {
       g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(text.data()), text.size());
   EXPECT_STREQ(sha, "9302879eba45d0ac69a10628c10c78227b9bd306756f7cbe8ec7cdc75c91d7ff");
   g_free(sha);
+}
+
+TEST_F(JetDatabaseEngineTest, ReadsJet3Files) {
+  std::unique_ptr<Database> db = Open("games-jet3.mdb");
+  EXPECT_EQ(FirstRow(*db, "Config", {"MajorVersion", "MinorVersion", "OfficialUpdate"}),
+            (std::vector<Variant>{2, 5, 3}));
+  const Variant yes = Variant::Boolean(true), no = Variant::Boolean(false), null = Variant::Null();
+  // Text in the file's code page, euro sign and ligature included.
+  EXPECT_EQ(FirstRow(*db, "SELECT * FROM Games WHERE GA_Id = 3", {"Name", "Filename", "Comment", "FA", "V_TrueDriveEmu"}),
+            (std::vector<Variant>{"Café Œuvre €", "Café.adf", "Crème brûlée", no, yes}));
+  EXPECT_EQ(First(*db, "SELECT GA_Id FROM Games WHERE Filename LIKE \"*\\beta.*\"", "GA_Id"), Variant(2));
+  EXPECT_EQ(First(*db, "SELECT GA_Id FROM Games WHERE Filename = \"CAFÉ.ADF\"", "GA_Id"), Variant(3));
+  // Memos in one long-value row and in a chain over two pages.
+  const std::optional<std::vector<Variant>> manual =
+      FirstRow(*db, "SELECT Comment, Zandrel FROM Games WHERE GA_Id = 4", {"Comment", "Zandrel"});
+  ASSERT_TRUE(manual && (*manual)[0].IsText() && (*manual)[1].IsText());
+  EXPECT_EQ((*manual)[0].AsText().size(), 720u);
+  EXPECT_TRUE((*manual)[0].AsText().starts_with("Line 01 of the manual.\r\nLine 02"));
+  ASSERT_EQ((*manual)[1].AsText().size(), 3000u);
+  EXPECT_EQ((*manual)[1].AsText().substr(1195, 10), "ZABCDEFGHI");
+  // A row past 256 bytes, whose offsets go through the jump table.
+  EXPECT_EQ(FirstRow(*db, "SELECT * FROM Games WHERE GA_Id = 5", {"Name", "FileToRun", "PlayersFrom", "Zandrel"}),
+            (std::vector<Variant>{std::string(200, 'N'), null, null, "Key=Value 5"}));
+  EXPECT_EQ(First(*db, "SELECT Filename FROM Games WHERE GA_Id = 5", "Filename"),
+            Variant("Wide\\" + std::string(150, 'w') + ".adf"));
+  // Every column type, from a definition over three pages.
+  const std::vector<std::string> fields = {"Flag",  "Small", "Whole", "Count", "Price", "Ratio",
+                                           "Exact", "When",  "Label", "Notes", "Blob",  "Guid"};
+  EXPECT_EQ(FirstRow(*db, "Types", fields),
+            (std::vector<Variant>{yes, 200, -12345, -2000000000, 12.3456, 1.5, -0.125, 36925.17020833334, "Label",
+                                  "Notizen über", std::string("\x01\x00\xFF\x7F", 4),
+                                  "{guid {01234567-89AB-CDEF-0123-456789ABCDEF}}"}));
+  EXPECT_EQ(First(*db, "SELECT * FROM Types WHERE Count = -2000000000", "Spare column number 100"), Variant(111));
+}
+
+TEST_F(JetDatabaseEngineTest, ReadsMovedRowsAndSkipsDeletedOnes) {
+  // A copy of games.mdb in which Beta's data moved to a new row of its page,
+  // its old place holding a pointer there, and Gamma was deleted.
+  const std::string games = platform::ReadHostFile(Fixture("games.mdb"));
+  uint32_t games_page = 0;
+  const std::shared_ptr<JetFile> original = JetFile::Open(Fixture("games.mdb"), Fixture("games.mdb"));
+  for (const JetCatalogEntry& e : original->tables()) {
+    if (e.name == "Games") games_page = e.page;
+  }
+  ASSERT_NE(games_page, 0u);
+  std::string moved = games;
+  auto u16 = [&](size_t at) { return static_cast<size_t>(static_cast<unsigned char>(moved[at]) |
+                                                         (static_cast<unsigned char>(moved[at + 1]) << 8)); };
+  auto put16 = [&](size_t at, size_t v) {
+    moved[at] = static_cast<char>(v & 0xFF);
+    moved[at + 1] = static_cast<char>(v >> 8);
+  };
+  size_t page = 0;
+  for (size_t p = 1; p < games.size() / 4096 && !page; ++p) {
+    const size_t at = p * 4096;
+    if (moved[at] == 1 && u16(at + 4) == games_page && u16(at + 6) == 0) page = p;
+  }
+  ASSERT_NE(page, 0u);
+  const size_t base = page * 4096;
+  const size_t rows = u16(base + 12);
+  ASSERT_GE(rows, 3u);
+  const size_t beta_start = u16(base + 14 + 2) & 0x1FFF;
+  const size_t beta_end = u16(base + 14) & 0x1FFF;
+  const size_t lowest = u16(base + 14 + 2 * (rows - 1)) & 0x1FFF;
+  const size_t copy_start = lowest - (beta_end - beta_start);
+  ASSERT_GT(copy_start, 14 + 2 * (rows + 1));
+  moved.replace(base + copy_start, beta_end - beta_start, games.substr(base + beta_start, beta_end - beta_start));
+  put16(base + 12, rows + 1);
+  put16(base + 14 + 2 * rows, copy_start | 0x8000);  // reached only through the pointer
+  put16(base + 14 + 2, beta_start | 0x4000);
+  const uint32_t pointer = static_cast<uint32_t>(page << 8 | rows);
+  for (int i = 0; i < 4; ++i) moved[base + beta_start + i] = static_cast<char>(pointer >> (8 * i));
+  put16(base + 14 + 4, (u16(base + 14 + 4) & 0x1FFF) | 0x8000);
+
+  TempDir dir;
+  std::unique_ptr<Database> db = engine_.OpenDatabase(dir.Write("moved.mdb", moved));
+  // Beta in its own place and once only; Gamma gone, through the index too.
+  EXPECT_EQ(FirstRow(*db, "SELECT Name FROM Games WHERE GA_Id = 2", {"Name"}), std::vector<Variant>{"Beta"});
+  EXPECT_EQ(FirstRow(*db, "SELECT Name FROM Games WHERE GA_Id = 3", {"Name"}), std::nullopt);
+  EXPECT_EQ(First(*db, "SELECT GA_Id FROM Games WHERE Filename LIKE \"*Beta.adf\"", "GA_Id"), Variant(2));
+  EXPECT_EQ(First(*db, "SELECT GA_Id FROM Games WHERE Name LIKE \"Gamma\"", "GA_Id"), Variant());
+  std::shared_ptr<JetFile> file = JetFile::Open(dir.path() + "/moved.mdb", dir.path() + "/moved.mdb");
+  JetTable& table = *file->FindTable("Games");
+  const size_t name = *table.FindColumn("Name");
+  std::vector<std::string> names;
+  for (size_t r = 0; table.HasRow(r) && r < 4; ++r) names.push_back(table.Value(r, name).AsText());
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta", "Delta", "Bracket"}));
+  size_t count = 0;
+  while (table.HasRow(count)) ++count;
+  EXPECT_EQ(count, 16u);
 }
 
 TEST_F(JetDatabaseEngineTest, ReadsDoubles) {

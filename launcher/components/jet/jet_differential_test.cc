@@ -70,8 +70,10 @@ std::string OurText(const JetColumn& col, const Variant& v) {
   if (v.IsText()) {
     if (col.type == kJetGuid) {
       // libmdb leaves out DAO's "{guid ...}" wrapping.
-      const std::string& s = v.AsText();
-      return s.size() > 8 ? s.substr(6, s.size() - 7) : s;
+      // libmdb also prints the last two groups as one.
+      std::string s = v.AsText();
+      s = s.size() > 8 ? s.substr(6, s.size() - 7) : s;
+      return s.size() > 24 ? s.erase(24, 1) : s;
     }
     if (col.type == kJetOle || col.type == kJetBinary) return Hex(v.AsText());
     if (col.type > kJetComplex || col.type == 0x11) return "";  // libmdb reads no value
@@ -179,7 +181,7 @@ TEST(JetDifferentialTest, BothReadersReadEveryFixtureAlike) {
     }
     mdb_close(mdb);
   }
-  EXPECT_GE(files, 14u);
+  EXPECT_GE(files, 15u);
   // The system tables and the 20,002 games of big.mdb, at least.
   EXPECT_GT(values, 20002u * 14);
   std::printf("compared %zu values in %zu tables of %zu files\n", values, tables, files);
