@@ -66,6 +66,7 @@ std::string VariantToText(const Variant& v) {
   if (v.IsText()) return v.AsText();
   if (v.IsInteger()) return std::to_string(v.AsInteger());
   if (v.IsBoolean()) return v.AsBoolean() ? "True" : "False";
+  if (v.IsSingle()) return SingleToText(v.AsSingle());
   return DoubleToText(v.AsDouble());
 }
 
@@ -79,6 +80,7 @@ int32_t VariantToLong(const Variant& v) {
     return static_cast<int32_t>(i);
   }
   if (v.IsDouble()) return RoundToLong(v.AsDouble());
+  if (v.IsSingle()) return RoundToLong(v.AsSingle());
   return TextToLong(v.AsText());
 }
 
@@ -88,6 +90,7 @@ Truth VariantToTruth(const Variant& v) {
   if (v.IsBoolean()) return v.AsBoolean() ? kTrue : kFalse;
   if (v.IsInteger()) return ToTruth(v.AsInteger() != 0);
   if (v.IsDouble()) return ToTruth(v.AsDouble() != 0);
+  if (v.IsSingle()) return ToTruth(v.AsSingle() != 0);
   const std::string& t = v.AsText();
   if (t == "True" || t == "true" || t == "TRUE") return kTrue;
   if (t == "False" || t == "false" || t == "FALSE") return kFalse;

@@ -49,6 +49,17 @@ TEST(Conversions, TextAndTruth) {
   EXPECT_EQ(ErrorOf([] { VariantToTruth(Variant::Null()); }), 94);
 }
 
+TEST(Conversions, SingleColumnsKeepTheirOwnDigits) {
+  // As a Double 0.1f would read 0.100000001490116.
+  EXPECT_EQ(VariantToText(Variant(0.1f)), "0.1");
+  EXPECT_EQ(VariantToText(Variant(1.5f)), "1.5");
+  EXPECT_EQ(VariantToLong(Variant(2.5f)), 2);
+  EXPECT_EQ(VariantToLong(Variant(3.5f)), 4);
+  EXPECT_EQ(VariantToTruth(Variant(0.0f)), kFalse);
+  EXPECT_EQ(VariantToTruth(Variant(-1.0f)), kTrue);
+  EXPECT_EQ(ErrorOf([] { VariantToLong(Variant(3e9f)); }), 6);
+}
+
 TEST(Conversions, CommandLineNumbers) {
   EXPECT_EQ(TextToLong("-1"), -1);
   EXPECT_EQ(TextToLong("007"), 7);

@@ -65,6 +65,7 @@ struct Filter {
     if (literal.is_text) return v.IsText() && TextEqualsIgnoringCase(v.AsText(), literal.text);
     if (v.IsInteger()) return v.AsInteger() == literal.number;
     if (v.IsDouble()) return v.AsDouble() == static_cast<double>(literal.number);
+    if (v.IsSingle()) return v.AsSingle() == static_cast<double>(literal.number);
     if (v.IsBoolean()) return v.AsBoolean() == literal.number;
     return false;
   }

@@ -55,6 +55,7 @@ std::string Normal(int type, const std::string& text) {
 std::string OurText(const JetColumn& col, const Variant& v) {
   if (v.IsBoolean()) return v.AsBoolean() ? "1" : "0";
   if (v.IsInteger()) return std::to_string(v.AsInteger());
+  if (v.IsSingle()) return Normal(col.type, std::to_string(v.AsSingle()));
   if (v.IsDouble()) {
     if (col.type == kJetDateTime) {
       struct tm t = {};

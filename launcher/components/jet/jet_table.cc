@@ -393,7 +393,7 @@ Variant JetTable::Decode(size_t column_index) {
     case kJetCurrency:
       return Variant(static_cast<double>(static_cast<int64_t>(ReadU64(p))) / kCurrencyScale);
     case kJetSingle:
-      return Variant(static_cast<double>(ReadAs<float>(p)));
+      return Variant(ReadAs<float>(p));
     case kJetDouble:
     case kJetDateTime:
       return Variant(ReadAs<double>(p));

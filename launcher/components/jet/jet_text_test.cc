@@ -1,4 +1,4 @@
-// Tests of Jet 4 text decoding: compressed and plain UTF-16 forms, mode
+// Tests of Jet text decoding: Jet 4 compressed and plain UTF-16 forms, mode
 // switches, surrogates and damaged endings, and the same results as a plain
 // unit-by-unit decoder on random bytes.
 #include "launcher/components/jet/jet_text.h"
@@ -121,6 +121,24 @@ TEST(JetTextTest, AgreesWithUnitByUnitDecodingOnRandomBytes) {
     const size_t length = random() % 300;
     for (size_t i = 0; i < length; ++i) bytes += static_cast<char>(alphabet[random() % sizeof alphabet]);
     ASSERT_EQ(DecodeJet4Text(bytes), ReferenceDecode(bytes)) << round;
+  }
+}
+
+TEST(JetTextTest, DecodesJet3CodePage) {
+  const struct {
+    std::string bytes;
+    std::string want;
+  } cases[] = {
+      {"Plain ASCII, long enough for the fast path", "Plain ASCII, long enough for the fast path"},
+      {"Caf\xE9 \x8C\x80", "Café Œ€"},
+      {"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},  // undefined in 1252
+      {"\xA0\xFF", "\u00A0ÿ"},
+      {std::string("a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    std::string out = "x";
+    AppendJet3Text(c.bytes, out);
+    EXPECT_EQ(out, "x" + c.want) << c.want;
   }
 }
 

@@ -1,5 +1,6 @@
 // A column value as the database engine hands it over: empty, Null, a Yes/No
-// truth value (-1/0), a whole number, a floating-point number or a text.
+// truth value (-1/0), a whole number, a floating-point number (Single kept
+// apart from Double: it reads as text with its own seven digits) or a text.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct BooleanValue {
 
 class Variant {
  public:
-  using Storage = std::variant<std::monostate, NullValue, BooleanValue, int64_t, double, std::string>;
+  using Storage = std::variant<std::monostate, NullValue, BooleanValue, int64_t, double, std::string, float>;
 
   Variant() = default;
   Variant(NullValue v) : value_(v) {}
@@ -28,6 +29,7 @@ class Variant {
   Variant(int64_t v) : value_(v) {}
   Variant(int32_t v) : value_(static_cast<int64_t>(v)) {}
   Variant(double v) : value_(v) {}
+  Variant(float v) : value_(v) {}
   Variant(std::string v) : value_(std::move(v)) {}
   Variant(const char* v) : value_(std::string(v)) {}
 
@@ -40,11 +42,13 @@ class Variant {
   bool IsInteger() const { return std::holds_alternative<int64_t>(value_); }
   bool IsDouble() const { return std::holds_alternative<double>(value_); }
   bool IsText() const { return std::holds_alternative<std::string>(value_); }
+  bool IsSingle() const { return std::holds_alternative<float>(value_); }
 
   int16_t AsBoolean() const { return std::get<BooleanValue>(value_).value; }
   int64_t AsInteger() const { return std::get<int64_t>(value_); }
   double AsDouble() const { return std::get<double>(value_); }
   const std::string& AsText() const { return std::get<std::string>(value_); }
+  float AsSingle() const { return std::get<float>(value_); }
 
   const Storage& storage() const { return value_; }
   bool operator==(const Variant&) const = default;
