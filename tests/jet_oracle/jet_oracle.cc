@@ -52,10 +52,10 @@ std::string OurText(const JetColumn& col, const Variant& v) {
   if (v.IsBoolean()) return v.AsBoolean() ? "1" : "0";
   if (v.IsInteger()) return std::to_string(v.AsInteger());
   if (v.IsSingle()) return Number(v.AsSingle());
-  if (v.IsDouble()) {
-    if (col.type != kJetDateTime) return Number(v.AsDouble());
+  if (v.IsDouble()) return Number(v.AsDouble());
+  if (v.IsDate()) {
     struct tm t = {};
-    mdb_date_to_tm(v.AsDouble(), &t);
+    mdb_date_to_tm(v.AsDate(), &t);
     char buffer[64];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &t);
     return buffer;

@@ -66,6 +66,7 @@ struct Filter {
     if (v.IsInteger()) return v.AsInteger() == literal.number;
     if (v.IsDouble()) return v.AsDouble() == static_cast<double>(literal.number);
     if (v.IsSingle()) return v.AsSingle() == static_cast<double>(literal.number);
+    if (v.IsDate()) return v.AsDate() == static_cast<double>(literal.number);
     if (v.IsBoolean()) return v.AsBoolean() == literal.number;
     return false;
   }

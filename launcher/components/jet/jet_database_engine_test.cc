@@ -286,7 +286,7 @@ TEST_F(JetDatabaseEngineTest, ReadsJet3Files) {
   const std::vector<std::string> fields = {"Flag",  "Small", "Whole", "Count", "Price", "Ratio",
                                            "Exact", "When",  "Label", "Notes", "Blob",  "Guid"};
   EXPECT_EQ(FirstRow(*db, "Types", fields),
-            (std::vector<Variant>{yes, 200, -12345, -2000000000, 12.3456, 1.5f, -0.125, 36925.17020833334, "Label",
+            (std::vector<Variant>{yes, 200, -12345, -2000000000, 12.3456, 1.5f, -0.125, DateValue{36925.17020833334}, "Label",
                                   "Notizen über", std::string("\x01\x00\xFF\x7F", 4),
                                   "{guid {01234567-89AB-CDEF-0123-456789ABCDEF}}"}));
   EXPECT_EQ(First(*db, "SELECT * FROM Types WHERE Count = -2000000000", "Spare column number 100"), Variant(111));

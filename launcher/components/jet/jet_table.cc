@@ -155,7 +155,7 @@ const Variant& JetTable::Value(size_t index, size_t column_index) {
     uncached_ = Decode(column_index);
     return uncached_;
   }
-  if (cached.empty()) cached.reserve(std::min<size_t>(def_.row_count, kReserveLimit));
+  if (cached.empty()) cached.reserve(ExpectedRows());
   cached.push_back(Decode(column_index));
   return cached.back();
 }
@@ -176,7 +176,7 @@ std::optional<std::string_view> JetTable::Text(size_t index, size_t column_index
   if (cached.ends.empty()) {
     // Room for every row up front: growing by copying would touch (and
     // fault in) the text twice over, and room not yet used costs nothing.
-    const size_t rows = std::min<size_t>(def_.row_count, kReserveLimit);
+    const size_t rows = ExpectedRows();
     cached.text.reserve(rows * kReservedTextPerRow);
     cached.ends.reserve(rows);
     cached.nulls.reserve(rows);
@@ -187,6 +187,13 @@ std::optional<std::string_view> JetTable::Text(size_t index, size_t column_index
   cached.nulls.push_back(!present);
   if (!present) return std::nullopt;
   return std::string_view(cached.text).substr(from);
+}
+
+// The rows the definition states, as far as the file can hold them: a row
+// takes at least its directory entry and a few bytes.
+size_t JetTable::ExpectedRows() const {
+  const uint64_t room = static_cast<uint64_t>(pages_.page_count()) * (page_size() / kSmallestRow);
+  return static_cast<size_t>(std::min<uint64_t>({def_.row_count, kReserveLimit, room}));
 }
 
 const unsigned char* JetTable::LoadPage(uint32_t page) {
@@ -395,8 +402,9 @@ Variant JetTable::Decode(size_t column_index) {
     case kJetSingle:
       return Variant(ReadAs<float>(p));
     case kJetDouble:
-    case kJetDateTime:
       return Variant(ReadAs<double>(p));
+    case kJetDateTime:
+      return Variant(DateValue{ReadAs<double>(p)});
     case kJetNumeric: {
       const std::string text = JetNumericText(p, col.scale);
       double value = 0;

@@ -58,6 +58,7 @@ class JetTable {
 
   [[noreturn]] void Corrupt() const;
   size_t page_size() const { return format_.page_size; }
+  size_t ExpectedRows() const;
   const unsigned char* LoadPage(uint32_t page);
   bool NextDataPage();
   bool FindNextRow();
@@ -77,6 +78,7 @@ class JetTable {
   // The row count a definition states is only a hint.
   static constexpr size_t kReserveLimit = 1 << 20;
   static constexpr size_t kReservedTextPerRow = 64;
+  static constexpr size_t kSmallestRow = 8;
 
   JetPages& pages_;
   const JetFormat& format_;
