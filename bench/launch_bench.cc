@@ -205,9 +205,8 @@ void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, doub
   }
   std::printf("  launch by id - floor                  = %.2f ms (target <= 2 ms: %s)\n", by_id - floor_ms,
               by_id - floor_ms <= 2 ? "met" : "NOT met");
-  const double worst_by_name = bench::Median(cases[rows.last_lookup].Wall());
-  std::printf("  worst by name / by id                 = %.2f    (target <= 1.3: %s)\n", worst_by_name / by_id,
-              worst_by_name / by_id <= 1.3 ? "met" : "NOT met");
+  std::printf("  worst by name / by id                 = %.2f    (target <= 1.3: %s)\n", worst / by_id,
+              worst / by_id <= 1.3 ? "met" : "NOT met");
   const double id_cpu = bench::Median(cases[rows.by_id].Cpu()) - wait_floor_cpu_ms;
   std::printf("  by id CPU - start-and-wait CPU        = %.2f ms (target <= 1.5 ms: %s)\n", id_cpu,
               id_cpu <= 1.5 ? "met" : "NOT met");
