@@ -26,7 +26,10 @@ std::string Hex(const std::string& bytes) {
   return out;
 }
 
-bool HasNoValueInLibmdb(int type) { return type == 0x11 || type > kJetComplex; }
+// Types libmdb gives no value for (later versions' types, damaged records).
+bool HasNoValueInLibmdb(int type) {
+  return type == 0 || type == 0x0D || type == 0x0E || type == 0x11 || type > kJetComplex;
+}
 
 // Numbers to the six digits libmdb prints a Single with.
 std::string Number(double value) {
@@ -68,7 +71,8 @@ std::string OurText(const JetColumn& col, const Variant& v) {
     return s.size() > 24 ? s.erase(24, 1) : s;
   }
   if (col.type == kJetOle || col.type == kJetBinary) return Hex(v.AsText());
-  return v.AsText();
+  // libmdb hands text over as C strings.
+  return v.AsText().substr(0, v.AsText().find('\0'));
 }
 
 }  // namespace
@@ -79,11 +83,19 @@ std::vector<OracleTable> ReadWithOurReader(const std::string& path) {
   for (size_t t = 0; t < file->tables().size(); ++t) {
     OracleTable table{file->tables()[t].name, file->tables()[t].page, {}, {}};
     JetTable& ours = file->Table(t);
-    for (size_t c = 0; c < ours.column_count(); ++c) table.columns.push_back(ours.column(c).name);
+    for (size_t c = 0; c < ours.column_count(); ++c) {
+      const std::string& name = ours.column(c).name;
+      table.columns.push_back(name.substr(0, name.find('\0')));  // libmdb's names are C strings
+    }
     for (size_t r = 0; ours.HasRow(r); ++r) {
       std::vector<OracleCell> row;
       for (size_t c = 0; c < ours.column_count(); ++c) {
         const Variant v = ours.Value(r, c);
+        // libmdb gives nothing at all for types it does not know.
+        if (HasNoValueInLibmdb(ours.column(c).type)) {
+          row.push_back({});
+          continue;
+        }
         row.push_back({v.IsNull(), v.IsNull() ? "" : OurText(ours.column(c), v)});
       }
       table.rows.push_back(std::move(row));
@@ -106,9 +118,9 @@ std::vector<OracleTable> ReadWithLibmdb(const std::string& path) {
     auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, t));
     OracleTable table{entry->object_name, static_cast<uint32_t>(entry->table_pg), {}, {}};
     MdbTableDef* def = mdb_read_table(entry);
+    // A table libmdb cannot read is left out.
     if (!def || !mdb_read_columns(def)) {
       mdb_free_tabledef(def);
-      out.push_back(std::move(table));
       continue;
     }
     const unsigned columns = def->num_cols;
@@ -132,7 +144,7 @@ std::vector<OracleTable> ReadWithLibmdb(const std::string& path) {
       for (unsigned c = 0; c < columns; ++c) {
         auto* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, c));
         OracleCell cell;
-        cell.is_null = col->col_type != MDB_BOOL && fields[c].is_null;
+        cell.is_null = col->col_type != MDB_BOOL && !HasNoValueInLibmdb(col->col_type) && fields[c].is_null;
         if (!cell.is_null) {
           std::string text(bound[c].get(), static_cast<size_t>(std::max(lengths[c], 0)));
           if (col->col_type == MDB_OLE) {
@@ -162,7 +174,7 @@ std::vector<OracleTable> ReadWithLibmdb(const std::string& path) {
 
 std::string DescribeTable(const OracleTable& table) {
   std::string out = "table " + table.name + " page " + std::to_string(table.page) + "\n";
-  for (const std::string& c : table.columns) out += "column " + c + "\n";
+  for (const std::string& c : table.columns) out += "column " + Hex(c) + "\n";
   for (const auto& row : table.rows) {
     out += "row";
     for (const OracleCell& cell : row) out += cell.is_null ? " |null" : " |" + Hex(cell.text);

@@ -24,8 +24,8 @@ struct OracleTable {
   bool operator==(const OracleTable&) const = default;
 };
 
-// libmdb's reading, Null flags from the rows' own masks. It may crash on a
-// damaged file.
+// libmdb's reading, Null flags from the rows' own masks; the tables whose
+// definition it cannot read are left out. It may crash on a damaged file.
 std::vector<OracleTable> ReadWithLibmdb(const std::string& path);
 
 // Our reader's; raises platform::RuntimeError as the reader does.

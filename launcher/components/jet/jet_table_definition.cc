@@ -87,6 +87,10 @@ std::optional<JetTableDefinition> ReadJetTableDefinition(JetPages& pages, const 
     }
     pos += length;
   }
+  // The stated count of variable columns must agree with the records.
+  size_t variable_records = 0;
+  for (const JetColumn& col : def.columns) variable_records += col.fixed ? 0 : 1;
+  if (variable_records != variable_columns) return std::nullopt;
   std::stable_sort(def.columns.begin(), def.columns.end(),
                    [](const JetColumn& a, const JetColumn& b) { return a.number < b.number; });
   return def;

@@ -91,6 +91,8 @@ TEST(JetTableDefinitionTest, RefusesWhatPointsOutside) {
   const std::string header(kPage, '\0');
   std::string long_name = DefinitionPage(kColumns);
   Put16(long_name, 63 + 3 * 25, 5000);  // the first name runs past the definition
+  std::string variable_count = DefinitionPage(kColumns);
+  Put16(variable_count, 43, 0);  // while Name is a variable column
   std::string not_a_definition = DefinitionPage(kColumns);
   not_a_definition[0] = 0x01;
   const struct {
@@ -102,6 +104,7 @@ TEST(JetTableDefinitionTest, RefusesWhatPointsOutside) {
       {"more columns than Jet allows", header + DefinitionPage(kColumns, 0, 256), 1},
       {"column records past the end", header + DefinitionPage(kColumns, 0, 200), 1},
       {"a name past the end", header + long_name, 1},
+      {"a variable column count the records deny", header + variable_count, 1},
       {"not a definition page", header + not_a_definition, 1},
       {"the header page", header + DefinitionPage(kColumns), 0},
       {"past the file", header + DefinitionPage(kColumns), 2},
