@@ -148,9 +148,12 @@ std::vector<OracleTable> ReadWithLibmdb(const std::string& path) {
         if (!cell.is_null) {
           std::string text(bound[c].get(), static_cast<size_t>(std::max(lengths[c], 0)));
           if (col->col_type == MDB_OLE) {
+            // On a damaged chain libmdb reads on past the length the value states.
+            const auto* header = reinterpret_cast<const unsigned char*>(mdb->pg_buf) + fields[c].start;
+            const size_t stated = fields[c].siz >= 4 ? JetU32(header) & 0x3FFFFFFF : 0;
             size_t ole_size = 0;
             void* ole = mdb_ole_read_full(mdb, col, &ole_size);
-            text = ole ? std::string(static_cast<char*>(ole), ole_size) : std::string();
+            text = ole ? std::string(static_cast<char*>(ole), std::min(ole_size, stated)) : std::string();
             free(ole);
           }
           // A bound binary value ends at its first zero byte; the row has it whole.
