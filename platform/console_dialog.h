@@ -1,7 +1,8 @@
 // A message box on the terminal: printed to standard error, answered by one
 // line of standard input (the button's name or its first letter, any case).
 // End of input or an unknown answer gives the default button, so a run with
-// no input never waits or loops.
+// no input never waits or loops. Progress is one line redrawn in place, and
+// only on a terminal: a log or a pipe gets nothing.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +15,7 @@ class ConsoleDialog : public Dialog {
  public:
   ConsoleDialog(FILE* in = stdin, FILE* out = stderr) : in_(in), out_(out) {}
   DialogAnswer Show(const MessageBox& box) override;
+  void ShowProgress(const ProgressBox& box, WorkProgress& work) override;
 
  private:
   FILE* in_;

@@ -256,5 +256,34 @@ TEST_F(WriteBackTest, LinksInTheUnpackedFolderAreNeverFollowed) {
   EXPECT_EQ(platform::ReadHostFile(t_ / "Outside/Save"), "someone else's");
 }
 
+// Writing back slowed down by the test until the user cancels it: the
+// archive stays byte for byte, and the changes are kept where the box and
+// the log say.
+TEST_F(WriteBackTest, CancelledWritingLeavesTheArchiveAndKeepsTheChanges) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip",
+                                 {{"Game.adf", std::string(300000, 'd')}, {"Save.adf", "save v1"}}));
+  const std::string bytes = Bytes("Game.zip");
+  std::unique_ptr<UnpackedGame> game = Unpack("Game.zip");
+  Play(*game, "Save.adf", "save v2");
+  platform::WorkWaitsForCancel slow;
+  platform::ScriptedDialog dialog;
+  dialog.set_progress_delay(std::chrono::milliseconds(0));
+  dialog.set_cancel_progress(true);
+  const std::string result = game->WriteBack(Settings(true, false, kAdditionalIgnore, true), dialog);
+  const std::string why = "Nothing was written back into C:\\Games\\Game.zip: cancelled by the user; the archive was "
+                          "left as it was; " + test::KeptInTemp() + "Game.zip ";
+  EXPECT_EQ(result.substr(0, why.size()), why);
+  ASSERT_EQ(dialog.progress_shown().size(), 1u);
+  EXPECT_EQ(dialog.progress_shown()[0].action, "Writing changes back into C:\\Games\\Game.zip");
+  ASSERT_EQ(dialog.shown().size(), 1u);
+  EXPECT_EQ(dialog.shown()[0].text, result + "\n\nChanged:\n  Save.adf");
+  EXPECT_EQ(dialog.shown()[0].icon, DialogIcon::kWarning);
+  EXPECT_EQ(Bytes("Game.zip"), bytes);
+  EXPECT_EQ(GamesFolder(), std::vector<std::string>{"Game.zip"}) << "no temporary file is left";
+  const std::vector<std::string> kept = test::RecoveredFolders(t_ / "Temp");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(test::FilesIn(kept[0]), (std::map<std::string, std::string>{{"Save.adf", "save v2"}}));
+}
+
 }  // namespace
 }  // namespace launcher
