@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "jobrunner/box_name.h"
 #include "jobrunner/job_file.h"
 #include "jobrunner/program_lookup.h"
 #include "jobrunner/registration_command.h"
@@ -55,7 +57,7 @@ bool RunCommandLine(const std::string& command_line, std::string* error) {
   words.erase(words.begin());
   std::optional<platform::Process> process = platform::StartProgram(*program, words, "", error);
   if (!process) return false;
-  process->Wait();
+  process->WaitReapingOthers();
   return true;
 }
 
@@ -93,6 +95,9 @@ int JobRunner::FormLoad(const std::string& program_folder) {
         if (!StartJobProgram(job)) return 1;
         break;
     }
+    // Run jobs' programs are never waited for. Reaping any child is safe
+    // here: between jobs no wait is under way.
+    platform::ReapEndedChildren();
   }
   return status;
 }
@@ -104,7 +109,13 @@ bool JobRunner::LoadJobs() {
 
     std::string path = state_.ProgramFolder + kJobFileName;
     if (!CheckFileExists(path, kFalse, "")) return false;
-    std::optional<std::string> content = platform::ReadFileBytes(path);
+    bool too_large = false;
+    std::optional<std::string> content = platform::ReadFileBytes(path, kJobFileMaxBytes, &too_large);
+    if (too_large) {
+      Box(std::string(kJobFileName) + " is too large: a job file may hold at most " +
+              std::to_string(kJobFileMaxBytes >> 20) + " MB",
+          platform::DialogIcon::kWarning, kTitle);
+    }
     if (!content) return false;
     ReadJobFile(*content, &state_);
 
@@ -116,9 +127,15 @@ bool JobRunner::LoadJobs() {
 
     Truth show = state_.Silent == kTrue ? kFalse : kTrue;
     for (const JobEntry& job : state_.Jobs) {
-      // Refused even in silent mode: the file asks for something unsafe.
+      // Refused even in silent mode, where it is reported without a box: the
+      // file asks for something unsafe.
       if (!IsUsableTarget(job)) {
-        Box("INVALID FILENAME: " + job.Target, platform::DialogIcon::kWarning, kTitle);
+        if (state_.Silent == kTrue) {
+          errors_ << kTitle << ": INVALID FILENAME: " << job.Target << "\n";
+          errors_.flush();
+        } else {
+          Box("INVALID FILENAME: " + BoxName(job.Target), platform::DialogIcon::kWarning, kTitle);
+        }
         return false;
       }
       if (!CheckFileExists(job.Target, show, kTitle)) return false;
@@ -136,9 +153,9 @@ bool JobRunner::CheckFileExists(const std::string& path, Truth show_messages, co
       message = "FILE NOT FOUND: NO FILENAME PASSED!";
     } else {
       switch (platform::ProbeFile(path)) {
-        case 2: message = "FILE NOT FOUND: " + path; break;
-        case 3: message = "PATH NOT FOUND: " + path; break;
-        case 5: message = "Device Not Ready for " + path; break;
+        case 2: message = "FILE NOT FOUND: " + BoxName(path); break;
+        case 3: message = "PATH NOT FOUND: " + BoxName(path); break;
+        case 5: message = "Device Not Ready for " + BoxName(path); break;
         default: return true;
       }
     }
@@ -168,11 +185,11 @@ bool JobRunner::StartJobProgram(const JobEntry& job) {
   std::string error = "its path lies on no drive";
   if (std::optional<std::string> program = FindProgram(job.Target)) {
     if (std::optional<platform::Process> process = platform::StartProgram(*program, {}, "", &error)) {
-      if (job.Kind == JobKind::kWait) process->Wait();
+      if (job.Kind == JobKind::kWait) process->WaitReapingOthers();
       return true;
     }
   }
-  Box("Unable to start " + job.Target + ": " + error, platform::DialogIcon::kCritical, kTitle);
+  Box("Unable to start " + BoxName(job.Target) + ": " + error, platform::DialogIcon::kCritical, kTitle);
   return false;
 }
 

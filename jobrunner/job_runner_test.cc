@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jobrunner/box_name.h"
+#include "jobrunner/job_file.h"
 #include "jobrunner/scratch_drive.h"
 #include "platform/host_path.h"
 #include "platform/program.h"
@@ -119,7 +121,10 @@ TEST_F(JobRunnerTest, LoadJobs) {
     bool loaded;
     std::vector<Box> boxes;
     int32_t job_count;
+    std::string errors = "";
   };
+  const std::string huge_name = "Games\\" + std::string(kJobFileMaxBytes / 2, 'x') + "\\Missing.exe";
+  const std::string at_bound = "[Files]\r\nrun=App.exe\r\n" + std::string(kJobFileMaxBytes - 22, ';');
   const Case cases[] = {
       {"no job file", "-", false, {}, 0},
       {"comments only", "; nothing\r\n;[Files]\r\n", false, {kNoJobs}, 0},
@@ -141,12 +146,17 @@ TEST_F(JobRunnerTest, LoadJobs) {
       {"missing folder", "[Files]\r\nreg=Bin\\x.dll\r\n", false, {Warning("PATH NOT FOUND: Bin\\x.dll")}, 1},
       {"silent after Files", "[Files]\r\nreg=One.dll\r\n[Settings]\r\nmode=silent\r\n", false, {}, 1},
       {"tab kept", "[Files]\r\nrun=\tApp.exe\r\n", false, {Warning("FILE NOT FOUND: \tApp.exe")}, 1},
-      // A target that cannot be quoted is refused even when silent, in job order.
+      // A target that cannot be quoted is refused even when silent, in job
+      // order; silent mode says so on the error stream instead of a box.
       {"quote in target",
        "[Settings]\r\nmode=silent\r\n[Files]\r\nrun=App.exe\r\nreg=Lib\\a\"b.dll\r\nreg=One.dll\r\n",
        false,
+       {},
+       3,
+       "Brindlow: INVALID FILENAME: Lib\\a\"b.dll\n"},
+      {"quote in target, not silent", "[Files]\r\nrun=App.exe\r\nreg=Lib\\a\"b.dll\r\n", false,
        {Warning("INVALID FILENAME: Lib\\a\"b.dll")},
-       3},
+       2},
       {"missing before quote", "[Files]\r\nreg=One.dll\r\nreg=Lib\\a\"b.dll\r\n", false,
        {Warning("FILE NOT FOUND: One.dll")},
        2},
@@ -155,6 +165,16 @@ TEST_F(JobRunnerTest, LoadJobs) {
        {Warning("INVALID FILENAME: Lib\\Player.dll\\")},
        1},
       {"zero byte", "[Files]\r\nrun=App.exe\0junk\r\n"s, false, {Warning("INVALID FILENAME: App.exe\0junk"s)}, 1},
+      {"huge name shortened in its box", "[Files]\r\nrun=" + huge_name + "\r\n", false,
+       {Warning("PATH NOT FOUND: " + BoxName(huge_name))},
+       1},
+      {"huge invalid name shortened in its box", "[Files]\r\nreg=" + huge_name + "\"\r\n", false,
+       {Warning("INVALID FILENAME: " + BoxName(huge_name + "\""))},
+       1},
+      {"job file at the size bound", at_bound, true, {}, 1},
+      {"job file over the size bound", at_bound + ";", false,
+       {Warning("Brindlow.ini is too large: a job file may hold at most 1 MB")},
+       0},
   };
   drive_.Write("App.exe", "");
   drive_.Write("Lib/Player.dll", "");
@@ -165,10 +185,12 @@ TEST_F(JobRunnerTest, LoadJobs) {
     if (c.job_file != "-") drive_.Write("Brindlow.ini", c.job_file);
     std::filesystem::current_path("/");
     platform::ScriptedDialog dialog;
-    JobRunner runner(dialog, errors_);
+    std::ostringstream errors;
+    JobRunner runner(dialog, errors);
     runner.state().ProgramFolder = "C:\\";
     EXPECT_EQ(runner.LoadJobs(), c.loaded);
     EXPECT_EQ(BoxesOf(dialog), c.boxes);
+    EXPECT_EQ(errors.str(), c.errors);
     EXPECT_EQ(runner.state().JobCount, c.job_count);
     EXPECT_EQ(runner.state().Jobs.size(), static_cast<size_t>(c.job_count));
     if (c.loaded) {

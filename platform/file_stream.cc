@@ -58,6 +58,20 @@ int64_t InputFile::Read(char* buffer, size_t size) {
   }
 }
 
+int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t size) {
+  while (true) {
+    ssize_t n = pread(fd_, buffer, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    return n;
+  }
+}
+
+int64_t InputFile::Size() {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
 OutputFile::~OutputFile() {
   if (fd_ >= 0) close(fd_);
 }

@@ -26,6 +26,11 @@ class InputFile {
                                                 FileStatus* status, std::string* error);
   // Up to `size` bytes; 0 at the end, -1 on an error.
   int64_t Read(char* buffer, size_t size);
+  // Up to `size` bytes from `offset`, leaving the position Read goes on
+  // from; 0 at or past the end, -1 on an error.
+  int64_t ReadAt(uint64_t offset, char* buffer, size_t size);
+  // The file's size now; -1 on an error.
+  int64_t Size();
 
  private:
   explicit InputFile(int fd) : fd_(fd) {}

@@ -52,6 +52,15 @@ TEST(InputFile, ReadsPlainFilesOnly) {
   EXPECT_EQ(in->Read(buffer, 4), 4);
   EXPECT_EQ(in->Read(buffer, 4), 2);
   EXPECT_EQ(in->Read(buffer, 4), 0);
+  EXPECT_EQ(in->Size(), 6);
+  // Reading at an offset leaves the sequential position alone.
+  std::unique_ptr<InputFile> again = InputFile::Open(t / "f", &error);
+  ASSERT_TRUE(again) << error;
+  EXPECT_EQ(again->ReadAt(4, buffer, 4), 2);
+  EXPECT_EQ(std::string(buffer, 2), "ef");
+  EXPECT_EQ(again->ReadAt(6, buffer, 4), 0);
+  EXPECT_EQ(again->Read(buffer, 2), 2);
+  EXPECT_EQ(std::string(buffer, 2), "ab");
 
   t.MakeFolder("dir");
   mkfifo((t / "pipe").c_str(), 0600);  // opening must not wait for a writer

@@ -83,13 +83,19 @@ int ProbeFile(const std::string& path) {
   return host ? ProbeHost(*host) : 3;
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit) {
+std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, bool* too_large) {
+  if (too_large) *too_large = false;
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return std::nullopt;
   int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > limit) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return std::nullopt;
+  }
+  if (static_cast<size_t>(st.st_size) > limit) {
+    if (too_large) *too_large = true;
     close(fd);
     return std::nullopt;
   }
@@ -104,6 +110,7 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit) 
       return data;
     }
     if (data.size() + static_cast<size_t>(n) > limit) {
+      if (too_large) *too_large = true;
       close(fd);
       return std::nullopt;
     }

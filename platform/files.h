@@ -19,9 +19,9 @@ bool CreateFolder(const std::string& path);  // one level; false when it exists 
 int ProbeFile(const std::string& path);
 
 // Whole file as bytes; nullopt when it cannot be read. At most `limit` bytes
-// are read; a larger file gives nullopt.
+// are read; a larger file gives nullopt and sets *too_large when given.
 std::optional<std::string> ReadFileBytes(const std::string& path,
-                                         size_t limit = size_t{1} << 30);
+                                         size_t limit = size_t{1} << 30, bool* too_large = nullptr);
 
 // A text file written line by line with CRLF line ends.
 class TextFileWriter {

@@ -24,6 +24,12 @@ bool IsExecutableFile(const std::string& host) {
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
 }
 
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
@@ -90,9 +96,21 @@ int Process::Wait() {
   while (waitpid(pid_, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return -1;
+  return ExitCodeOf(status);
+}
+
+int Process::WaitReapingOthers() {
+  while (true) {
+    int status = 0;
+    pid_t ended = waitpid(-1, &status, 0);
+    if (ended == pid_) return ExitCodeOf(status);
+    if (ended < 0 && errno != EINTR) return -1;
+  }
+}
+
+void ReapEndedChildren() {
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
 }
 
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,

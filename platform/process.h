@@ -24,6 +24,9 @@ class Process {
   // Blocks until the process has ended; its exit code (128 + signal when it
   // was killed), or -1 when it cannot be waited for.
   int Wait();
+  // Wait for a program that lets other children run unwaited: those ending
+  // meanwhile are reaped too, so none lingers as a zombie until this one ends.
+  int WaitReapingOthers();
 
  private:
   pid_t pid_;
@@ -34,6 +37,11 @@ class Process {
 // *error when it cannot be started.
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
                                     const std::string& host_folder, std::string* error);
+
+// Reaps every child that has ended, without blocking: for a program that
+// lets children run unwaited. Not while another part of the program waits
+// for a child of its own, whose status it could take away.
+void ReapEndedChildren();
 
 // A program named without a folder, looked up on PATH; nullopt when absent.
 std::optional<std::string> SearchPath(const std::string& name);

@@ -48,8 +48,8 @@ class InterruptedLaunchE2eTest : public testing::Test {
   }
 
   void Emulator(const std::string& program, const std::string& arguments) {
-    dir_.Write("c/Launcher/Demo/Emulators.ini",
-               "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nProgram=.\\" + program + "\r\nArguments=" + arguments + "\r\n");
+    dir_.Write("c/Launcher/Demo/Emulators.ini", "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nProgram=.\\" + program +
+                                                    "\r\nArguments=" + arguments + "\r\n");
   }
 
   e2e::RunResult Launch(std::function<void(int)> while_running = {}) {
@@ -132,11 +132,14 @@ TEST_F(InterruptedLaunchE2eTest, KilledWhileWritingBackTheNextLaunchRemovesWhatW
   ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", Noise(10 << 20)}}));
   const std::string before = e2e::ReadFile(zip_);
   bool killed = false;
-  Launch([&](int pid) { killed = e2e::WaitUntil([&] { return !RewriteFiles().empty(); }, 20000) && kill(pid, SIGKILL) == 0; });
+  Launch([&](int pid) {
+    killed = e2e::WaitUntil([&] { return !RewriteFiles().empty(); }, 20000) && kill(pid, SIGKILL) == 0;
+  });
   ASSERT_TRUE(killed);
   ASSERT_EQ(RewriteFiles().size(), 1u);
   EXPECT_TRUE(e2e::ReadFile(zip_) == before);
-  const std::string live = fs::path(zip_).parent_path() / (".Marble Run.zip.rewrite-" + std::to_string(getpid()) + "-abcdef");
+  const std::string live =
+      fs::path(zip_).parent_path() / (".Marble Run.zip.rewrite-" + std::to_string(getpid()) + "-abcdef");
   dir_.Write(fs::relative(live, dir_.path()), "in progress");
 
   Emulator("record_args", "\"%ROM%\"");
@@ -169,8 +172,9 @@ TEST_F(InterruptedLaunchE2eTest, KilledLauncherLeavesTheFolderToItsEmulator) {
   EXPECT_EQ(during.exit_code, 0) << during.err << Log();
   EXPECT_TRUE(fs::exists(folder + "/game/Marble Run.adf")) << "removed under the running emulator";
 
-  ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(folder + "/game/saved") && kill(emulator, 0) != 0; }, 20000) ||
-              e2e::FileExists(folder + "/game/saved"));
+  ASSERT_TRUE(
+      e2e::WaitUntil([&] { return e2e::FileExists(folder + "/game/saved") && kill(emulator, 0) != 0; }, 20000) ||
+      e2e::FileExists(folder + "/game/saved"));
   // An emulator left to a killed launcher may stay a zombie until its new parent reaps it.
   e2e::RunResult after = Launch();
   EXPECT_EQ(after.exit_code, 0) << after.err << Log();

@@ -333,13 +333,18 @@ void PrintTo(const JobRunnerCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<JobRunnerCase> JobRunnerCases() {
   const std::string none_read = Box("information", "Brindlow", "Unable to get config from Brindlow.ini");
+  const std::string filler = "; a line that is no job at all, only text to read past on the way to the end\r\n";
+  const std::string job = "wait=Tools\\nap300\r\n";
+  std::string almost_a_megabyte = "[Files]\r\n";
+  while (almost_a_megabyte.size() + filler.size() + job.size() <= 1024 * 1024) almost_a_megabyte += filler;
+  almost_a_megabyte += job;
   std::string ten_megabytes = "[Files]\r\n";
-  while (ten_megabytes.size() < 10 * 1024 * 1024) {
-    ten_megabytes += "; a line that is no job at all, only text to read past on the way to the end\r\n";
-  }
-  ten_megabytes += "wait=Tools\\nap300\r\n";
+  while (ten_megabytes.size() < 10 * 1024 * 1024) ten_megabytes += filler;
+  ten_megabytes += job;
   return {
-      {"10 MB job file with the job at its end", ten_megabytes, 0, "", {"nap300 start", "nap300 done"}},
+      {"job file of almost 1 MB with the job at its end", almost_a_megabyte, 0, "", {"nap300 start", "nap300 done"}},
+      {"10 MB job file is not read", ten_megabytes, 1,
+       Box("warning", "Brindlow", "Brindlow.ini is too large: a job file may hold at most 1 MB") + none_read, {}},
       {"NUL bytes and no line ends", WithNuls("[Files]\0wait=Tools\\nap300"), 1,
        Box("information", "Brindlow", "No jobs to run found in Brindlow.ini") + none_read, {}},
       {"no line end after the last job", "[Files]\r\nwait=Tools\\nap300", 0, "", {"nap300 start", "nap300 done"}},

@@ -121,9 +121,31 @@ TEST_F(BrindlowTest, TargetWithQuoteIsRefused) {
   e2e::RunResult r =
       RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nwait=Tools\\nap300\r\nreg=Lib\\x\" & evil.dll\r\n");
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, Box("warning", "INVALID FILENAME: Lib\\x\" & evil.dll") +
+  // Silent: one line instead of a box.
+  EXPECT_EQ(r.err, "Brindlow: INVALID FILENAME: Lib\\x\" & evil.dll\n" +
                        Box("information", "Unable to get config from Brindlow.ini"));
   EXPECT_FALSE(e2e::FileExists(log_));
+}
+
+TEST_F(BrindlowTest, ProgramsLeftRunningAreReapedOnceEnded) {
+  if (!e2e::FileExists("/proc/self/stat")) GTEST_SKIP() << "no /proc to count children in";
+  folder_.CopyProgram(e2e::BuiltProgram("napper"), "nap0");
+  folder_.CopyProgram(e2e::BuiltProgram("sibling_census"), "census");
+  std::string jobs = "[Files]\r\n";
+  for (int i = 0; i < 20; ++i) jobs += "run=nap0\r\n";
+  // The census, waited for, sees whether Brindlow reaps while it waits; the
+  // registration after it shows the wait itself was not disturbed.
+  jobs += "wait=census\r\nreg=Lib\\Player.dll\r\n";
+  e2e::RunResult r = RunBrindlow(jobs);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "");
+  std::vector<std::string> log = Log();
+  auto census =
+      std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.starts_with("siblings "); });
+  ASSERT_NE(census, log.end()) << "the census did not run";
+  EXPECT_EQ(*census, "siblings 0") << "children of Brindlow left unreaped";
+  EXPECT_GT(LogIndex(Interpreter("/c\tregsvr32.exe\tLib\\Player.dll")), census - log.begin());
 }
 
 TEST_F(BrindlowTest, RegistrationWithoutInterpreterIsSkipped) {

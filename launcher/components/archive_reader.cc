@@ -1,5 +1,6 @@
 #include "launcher/components/archive_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "launcher/components/archive_names_locale.h"
@@ -46,6 +47,19 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 bool ZipHeader(std::string_view start) {
   return StartsWith(start, "PK\x03\x04") || StartsWith(start, "PK\x05\x06") || StartsWith(start, "PK\x07\x08");
+}
+
+// Whether libarchive's name for an entry is what it makes of `stored`: cut
+// at a NUL, "\\" made "/" in a name without "/" (as DOS tools wrote them),
+// "/" added to a folder's.
+bool SameName(std::string_view seen, std::string stored) {
+  stored.resize(std::min(stored.find('\0'), stored.size()));
+  std::string dos = stored;
+  if (dos.find('/') == std::string::npos) std::replace(dos.begin(), dos.end(), '\\', '/');
+  for (const std::string& form : {stored, dos}) {
+    if (seen == form || seen == form + "/") return true;
+  }
+  return false;
 }
 
 EntryType TypeOf(const LibarchiveApi& la, archive_entry* entry) {
@@ -99,6 +113,7 @@ ArchiveReader::ArchiveReader() = default;
 
 ArchiveReader::~ArchiveReader() {
   if (archive_) la_->archive_read_free(archive_);
+  if (scratch_) la_->archive_entry_free(scratch_);
 }
 
 void ArchiveReader::Fail(const char* what) {
@@ -141,6 +156,12 @@ ArchiveReader::OpenResult ArchiveReader::Open(const std::string& host_path) {
   // libarchive also finds a zip by the directory at its end, which a disk
   // image can hold in its last blocks; a game's zip starts with a header.
   if (format_ == ArchiveFormat::kZip && !ZipHeader(start)) return OpenResult::kNotAnArchive;
+  if (format_ == ArchiveFormat::kZip) {
+    if (std::optional<ZipDirectory> directory = ReadZipDirectory(host_path)) {
+      stored_names_ = std::move(directory->entries);
+      comment_ = std::move(directory->comment);
+    }
+  }
   return OpenResult::kOpened;
 }
 
@@ -165,12 +186,31 @@ bool ArchiveReader::Next(ArchiveEntryInfo* info) {
     return false;
   }
   info->name = name;
+  info->zip_utf8.reset();
+  if (next_stored_ < stored_names_.size()) {
+    // libarchive hands the entries out in the directory's order; a name it
+    // read otherwise (from a Unicode path field) stays its own.
+    ZipStoredName& stored = stored_names_[next_stored_++];
+    if (SameName(name, stored.name) || (stored.utf8 && SameName(name, Composed(stored.name)))) {
+      info->name = std::move(stored.name);
+      info->zip_utf8 = stored.utf8;
+    }
+  }
   info->type = TypeOf(*la_, entry);
   info->size = la_->archive_entry_size_is_set(entry) ? la_->archive_entry_size(entry) : -1;
   info->modified = la_->archive_entry_mtime_is_set(entry) ? la_->archive_entry_mtime(entry) : 0;
   info->permissions = la_->archive_entry_perm(entry) & 07777;
   info->encrypted = la_->archive_entry_is_encrypted(entry) != 0;
   return true;
+}
+
+std::string ArchiveReader::Composed(const std::string& utf8) {
+  if (!scratch_) scratch_ = la_->archive_entry_new();
+  if (!scratch_) return utf8;
+  const std::string cut = utf8.substr(0, utf8.find('\0'));
+  la_->archive_entry_update_pathname_utf8(scratch_, cut.c_str());
+  const char* composed = la_->archive_entry_pathname(scratch_);
+  return composed ? composed : utf8;
 }
 
 int64_t ArchiveReader::Read(char* buffer, size_t size) {

@@ -2,12 +2,17 @@
 // formats game collections use are recognised (zip, 7z, lha/lzh, rar), by
 // their content and never by the name; formats that would take a disk image
 // for an archive (tar, iso) are left out, and a zip must start with one of
-// its headers. Entry names come as UTF-8 whatever the process locale.
+// its headers. A zip's entry names are its stored bytes; those of the other
+// formats come as UTF-8, whatever the process locale.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "launcher/components/zip_directory.h"
 
 struct archive;
 struct archive_entry;
@@ -31,6 +36,10 @@ enum class EntryType { kFile, kFolder, kSymlink, kHardlink, kSpecial };
 
 struct ArchiveEntryInfo {
   std::string name;  // as stored
+  // A zip's stored UTF-8 flag for `name`, which then holds the stored bytes
+  // (a NUL too). Unset for other formats and where libarchive's name does not
+  // match the stored one (a Unicode path field): `name` is then libarchive's.
+  std::optional<bool> zip_utf8;
   EntryType type = EntryType::kFile;
   int64_t size = -1;     // -1 when the header does not say
   int64_t modified = 0;  // seconds since the epoch; 0 when not stored
@@ -55,10 +64,15 @@ class ArchiveReader {
 
   // Known once Open succeeded.
   ArchiveFormat format() const { return format_; }
+  // A zip's archive comment, as stored.
+  const std::string& comment() const { return comment_; }
   const std::string& error() const { return error_; }
 
  private:
   void Fail(const char* what);
+  // A UTF-8 name as libarchive reads a name flagged UTF-8: composed (NFC)
+  // and in the thread's locale.
+  std::string Composed(const std::string& utf8);
 
   const LibarchiveApi* la_ = nullptr;  // set by Open once the file may be an archive
   struct archive* archive_ = nullptr;
@@ -68,6 +82,11 @@ class ArchiveReader {
   int pending_result_ = 0;
   struct archive_entry* pending_entry_ = nullptr;
   std::string error_;
+  // A zip's names as stored, in the order Next hands the entries out.
+  std::vector<ZipStoredName> stored_names_;
+  size_t next_stored_ = 0;
+  struct archive_entry* scratch_ = nullptr;
+  std::string comment_;
 };
 
 }  // namespace launcher

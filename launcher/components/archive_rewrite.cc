@@ -3,6 +3,7 @@
 #include <charconv>
 #include <set>
 
+#include "launcher/components/archive_name_storage.h"
 #include "launcher/components/legacy_zip_sink.h"
 #include "launcher/components/libarchive_sink.h"
 #include "platform/file_stream.h"
@@ -49,6 +50,7 @@ std::string TempStem(const std::string& name) {
 // What was written of one entry, to compare the read-back with.
 struct Written {
   std::string name;
+  bool zip_utf8 = false;
   bool folder = false;
   uint64_t size = 0;
   uint64_t hash = 0;
@@ -113,11 +115,12 @@ class Rewriter {
       const UnpackedEntry& entry = plan_.entries[next];
       if (info.name != entry.name) continue;  // an unnamed folder, left out when unpacking too
       ++next;
-      SinkEntry out{entry.name, entry.folder, entry.size, info.modified, info.permissions ? info.permissions : 0644};
+      const uint32_t permissions = info.permissions ? info.permissions : 0644;
+      SinkEntry out{entry.name, info.zip_utf8, entry.folder, entry.size, info.modified, permissions};
       if (entry.folder) {
         if (!Begin(out, error) || !sink_.End(error)) return false;
       } else if (changed.count(next - 1)) {
-        if (!CopyFile(entry.name, entry.path, out.permissions, error)) return false;
+        if (!CopyFile(out, entry.path, error)) return false;
       } else {
         if (!Begin(out, error) || !Copy(reader, entry.size, error) || !sink_.End(error)) return false;
       }
@@ -127,16 +130,21 @@ class Rewriter {
       return false;
     }
     for (const std::string& path : plan_.added) {
-      if (!CopyFile(path, path, 0644, error)) return false;
+      SinkEntry added;
+      added.name = path;
+      if (!CopyFile(added, path, error)) return false;
     }
-    return sink_.Finish(error);
+    comment_ = reader.comment();
+    return sink_.Finish(comment_, error);
   }
 
   const std::vector<Written>& written() const { return written_; }
+  const std::string& comment() const { return comment_; }
 
  private:
   bool Begin(const SinkEntry& entry, std::string* error) {
-    written_.push_back({Comparable(entry.name), entry.folder, 0, Hash().value()});
+    const bool utf8 = entry.zip_utf8.value_or(ZipNameIsUtf8(entry.name));
+    written_.push_back({Comparable(entry.name), utf8, entry.folder, 0, Hash().value()});
     return sink_.Begin(entry, error);
   }
 
@@ -149,7 +157,7 @@ class Rewriter {
     while (true) {
       int64_t n = source.Read(buffer.data(), buffer.size());
       if (n < 0) {
-        *error = "\"" + written_.back().name + "\" cannot be read";
+        *error = "\"" + PrintableName(written_.back().name) + "\" cannot be read";
         return false;
       }
       if (n == 0) break;
@@ -161,7 +169,7 @@ class Rewriter {
       if (!sink_.Write(buffer.data(), static_cast<size_t>(n), error)) return false;
     }
     if (done != size) {
-      *error = "\"" + written_.back().name + "\" changed size while it was being written";
+      *error = "\"" + PrintableName(written_.back().name) + "\" changed size while it was being written";
       return false;
     }
     written_.back().size = done;
@@ -169,16 +177,20 @@ class Rewriter {
     return true;
   }
 
-  // The current content of `file` (below the unpacked folder) under `name`.
-  bool CopyFile(const std::string& name, const std::string& file, uint32_t permissions, std::string* error) {
+  // The current content of `file` (below the unpacked folder) as `entry`
+  // (its name and permissions).
+  bool CopyFile(SinkEntry entry, const std::string& file, std::string* error) {
     platform::FileStatus status;
     std::string why;
     std::unique_ptr<platform::InputFile> in = platform::InputFile::OpenBeneath(plan_.folder, file, &status, &why);
     if (!in) {
-      *error = "the unpacked file \"" + name + "\" cannot be read" + (why.empty() ? "" : ": " + why);
+      *error = "the unpacked file \"" + PrintableName(entry.name) + "\" cannot be read";
+      if (!why.empty()) *error += ": " + why;
       return false;
     }
-    SinkEntry entry{name, false, status.size, status.modified_ns / 1000000000, permissions};
+    entry.folder = false;
+    entry.size = status.size;
+    entry.modified = status.modified_ns / 1000000000;
     return Begin(entry, error) && Copy(*in, status.size, error) && sink_.End(error);
   }
 
@@ -186,14 +198,21 @@ class Rewriter {
   ArchiveSink& sink_;
   platform::WorkProgress* const progress_;
   std::vector<Written> written_;
+  std::string comment_;
 };
 
 // Reads the new archive back and compares every entry with what was written.
-bool Verify(const std::string& path, ArchiveFormat format, const std::vector<Written>& written,
-            platform::WorkProgress* progress, std::string* error) {
+bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewriter, platform::WorkProgress* progress,
+            std::string* error) {
+  const std::vector<Written>& written = rewriter.written();
   ArchiveReader reader;
   if (reader.Open(path) != ArchiveReader::OpenResult::kOpened || reader.format() != format) {
     *error = "the new archive cannot be read back";
+    return false;
+  }
+  const bool zip = format == ArchiveFormat::kZip;
+  if (zip && reader.comment() != rewriter.comment()) {
+    *error = "the new archive does not read back as written (its comment)";
     return false;
   }
   ArchiveEntryInfo info;
@@ -211,8 +230,9 @@ bool Verify(const std::string& path, ArchiveFormat format, const std::vector<Wri
     }
     if (!error->empty()) return false;
     if (i >= written.size() || Comparable(info.name) != written[i].name || folder != written[i].folder ||
-        size != written[i].size || hash.value() != written[i].hash) {
-      *error = "the new archive does not read back as written (entry \"" + info.name + "\")";
+        size != written[i].size || hash.value() != written[i].hash ||
+        (zip && info.zip_utf8 != std::optional<bool>(written[i].zip_utf8))) {
+      *error = "the new archive does not read back as written (entry \"" + PrintableName(info.name) + "\")";
       return false;
     }
   }
@@ -238,6 +258,14 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
   if ((current.permissions & 0222) == 0) return "it is read-only";
   const bool foreign = !platform::OwnedByCurrentUser(current);
   if (foreign && platform::CurrentUserId() != 0) return "it belongs to another user";
+  // The caller leaves out what CanStoreAddedName refuses; one that slipped
+  // through must not fail halfway or come back under another name.
+  for (const std::string& path : plan.added) {
+    if (!CanStoreAddedName(plan.format, plan.legacy, path)) {
+      return "the added file \"" + PrintableName(path) + "\" has a name " + ArchiveFormatName(format) +
+             " archives cannot hold";
+    }
+  }
 
   const auto [folder, name] = SplitPath(plan.archive);
   const std::string stem = TempStem(name) + std::to_string(platform::CurrentProcessId()) + "-";
@@ -257,7 +285,7 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
     return "writing the new archive failed" + (error.empty() ? "" : ": " + error);
   }
   sink.reset();
-  if (failing("verify") || !Verify(out->path(), format, rewriter.written(), progress, &error)) {
+  if (failing("verify") || !Verify(out->path(), format, rewriter, progress, &error)) {
     return error.empty() ? "the new archive does not read back as written" : error;
   }
   // Someone else's change in the meantime wins over ours.

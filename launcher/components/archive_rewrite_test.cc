@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <filesystem>
 
 #include "launcher/components/test_archives.h"
@@ -17,6 +18,20 @@ namespace {
 namespace fs = std::filesystem;
 
 const ReZipSettings kWriteBack = {kTrue, kTrue, kFalse, kAdditionalZip, kFalse};
+
+// The whole process in another locale while it lives.
+class ProcessLocale {
+ public:
+  explicit ProcessLocale(const char* name) : previous_(setlocale(LC_ALL, nullptr)) {
+    set_ = setlocale(LC_ALL, name) != nullptr;
+  }
+  ~ProcessLocale() { setlocale(LC_ALL, previous_.c_str()); }
+  bool set() const { return set_; }
+
+ private:
+  std::string previous_;
+  bool set_ = false;
+};
 
 class ArchiveRewriteTest : public testing::Test {
  protected:
@@ -76,7 +91,8 @@ TEST_F(ArchiveRewriteTest, AFailingStepLeavesTheOriginalByteForByte) {
       asked.push_back(at);
       return at == s;
     });
-    const std::string says = failure_prefix + reason + "; the archive was left as it was; " + test::KeptInTemp() + "Game.zip ";
+    const std::string says =
+        failure_prefix + reason + "; the archive was left as it was; " + test::KeptInTemp() + "Game.zip ";
     EXPECT_EQ(result.substr(0, says.size()), says) << step;
     ASSERT_EQ(dialog.shown().size(), 1u);
     EXPECT_EQ(dialog.shown()[0].icon, platform::DialogIcon::kWarning);
@@ -103,7 +119,8 @@ TEST_F(ArchiveRewriteTest, SomeoneElsesChangeWins) {
   platform::ScriptedDialog dialog;
   const std::string says =
       "Nothing was written back into C:\\Games\\Game.zip: it changed while the game ran; the archive was left as it "
-      "was; " + test::KeptInTemp() + "Game.zip ";
+      "was; " +
+      test::KeptInTemp() + "Game.zip ";
   EXPECT_EQ(game->WriteBack(kWriteBack, dialog).substr(0, says.size()), says);
   EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.zip"), theirs);
   EXPECT_EQ(KeptSince(0), (std::map<std::string, std::string>{{"Game.adf", "ours"}}));
@@ -152,18 +169,21 @@ TEST_F(ArchiveRewriteTest, AnArchiveThatMayNotBeWrittenStaysAndTheChangesAreKept
     const char* reason;
     bool root_writes_anyway;
   } cases[] = {
-      {"read-only archive", [&] { fs::permissions(t_ / "Games/Game.zip", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); },
+      {"read-only archive",
+       [&] {
+         fs::permissions(t_ / "Games/Game.zip", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
        "it is read-only", false},
       {"read-only folder", [&] { fs::permissions(t_ / "Games", fs::perms::owner_read | fs::perms::owner_exec); },
        "a new archive cannot be made beside it: Permission denied", true},
-      {"another user's archive", [&] { ASSERT_EQ(chown((t_ / "Games/Game.zip").c_str(), 65534, 65534), 0); },
-       "", false},
+      {"another user's archive", [&] { ASSERT_EQ(chown((t_ / "Games/Game.zip").c_str(), 65534, 65534), 0); }, "",
+       false},
   };
   size_t kept = 0;
   for (const Case& c : cases) {
     const bool root = geteuid() == 0;
     if (root == c.root_writes_anyway && root) continue;  // root writes into any folder
-    if (!root && c.reason[0] == '\0') continue;         // only root can give a file away
+    if (!root && c.reason[0] == '\0') continue;          // only root can give a file away
     fs::permissions(t_ / "Games", fs::perms::owner_all);
     fs::remove(t_ / "Games/Game.zip");
     ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}, {"Save", "s1"}}));
@@ -203,6 +223,99 @@ TEST_F(ArchiveRewriteTest, ALinkedArchiveIsRewrittenWhereItLives) {
   EXPECT_TRUE(fs::is_symlink(t_ / "Games/Game.zip"));
   EXPECT_EQ(test::ReadArchive(t_ / "Store/Game.zip").at("Game.adf"), "played");
   EXPECT_EQ(Names(t_ / "Store"), std::vector<std::string>{"Game.zip"});
+}
+
+// Names in old code pages, UTF-8 ones, a flag on a plain name, DOS
+// separators: each goes back byte for byte with its flag, and added names,
+// UTF-8 or not, go in as they are on disk.
+TEST_F(ArchiveRewriteTest, ZipNamesGoBackAsStoredInAnyLocale) {
+  const std::string cp437 = "\x81" "ber.sav";
+  const std::string latin1 = "Sp\xE9l.sav";
+  const std::vector<test::StoredEntry> stored = {
+      {"Game.adf", "disk"},
+      {"SAVES/", ""},
+      {"SAVES/" + cp437, "old save"},
+      {"\x83Q\x81[\x83\x80.dat", "shift-jis"},
+      {"Spül.txt", "utf-8", true},
+      {"U\xCC\x88" "ber.txt", "decomposed", true},
+      {"plain.txt", "flagged though plain", true},
+      {"DISKS\\GAME.ADF", "dos"},
+  };
+  std::vector<test::StoredEntry> want = stored;
+  for (test::StoredEntry& e : want) e.data.clear();
+  want.push_back({"SAVES/Neu-ä.sav", "", true});
+  want.push_back({"SAVES/" + latin1, "", false});
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    for (Truth legacy : {kFalse, kTrue}) {
+      const std::string run = std::string(locale) + (legacy ? " legacy" : "");
+      ProcessLocale in_locale(locale);
+      ASSERT_TRUE(in_locale.set()) << locale;
+      test::WriteBytes(t_ / "Games/Game.zip", test::StoredZip(stored));
+      std::unique_ptr<UnpackedGame> game = Unpack(t_ / "Games/Game.zip");
+      ASSERT_TRUE(game);
+      EXPECT_EQ(platform::ReadHostFile(game->folder() + "/SAVES/" + cp437), "old save") << run;
+      platform::TestFolder::WriteHost(game->folder() + "/SAVES/" + cp437, "new save");
+      platform::TestFolder::WriteHost(game->folder() + "/SAVES/Neu-ä.sav", "utf-8 too");
+      platform::TestFolder::WriteHost(game->folder() + "/SAVES/" + latin1, "latin-1");
+      ReZipSettings settings = kWriteBack;
+      settings.legacy = legacy;
+      platform::ScriptedDialog dialog;
+      ASSERT_EQ(game->WriteBack(settings, dialog), "") << run;
+      EXPECT_EQ(test::ZipDirectoryNames(platform::ReadHostFile(t_ / "Games/Game.zip")), want) << run;
+      const std::map<std::string, std::string> content = test::ReadArchive(t_ / "Games/Game.zip");
+      EXPECT_EQ(content.at("SAVES/" + cp437), "new save") << run;
+      EXPECT_EQ(content.at("SAVES/" + latin1), "latin-1") << run;
+    }
+  }
+}
+
+TEST_F(ArchiveRewriteTest, KeepsTheZipComment) {
+  const std::string comment = "Cracked by nobody\r\nHave fun \x81";
+  for (Truth legacy : {kFalse, kTrue}) {
+    ASSERT_TRUE(test::WriteArchive(t_ / "plain.zip", "zip", {{"Game.adf", "disk"}, {"Save", "s1"}}));
+    test::WriteBytes(t_ / "Games/Game.zip", test::WithZipComment(platform::ReadHostFile(t_ / "plain.zip"), comment));
+    std::unique_ptr<UnpackedGame> game = Unpack(t_ / "Games/Game.zip");
+    ASSERT_TRUE(game);
+    platform::TestFolder::WriteHost(game->folder() + "/Save", "s2");
+    ReZipSettings settings = kWriteBack;
+    settings.legacy = legacy;
+    platform::ScriptedDialog dialog;
+    ASSERT_EQ(game->WriteBack(settings, dialog), "") << legacy;
+    std::string kept;
+    test::ZipDirectoryNames(platform::ReadHostFile(t_ / "Games/Game.zip"), &kept);
+    EXPECT_EQ(kept, comment) << legacy;
+    EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip").at("Save"), "s2") << legacy;
+  }
+}
+
+// Callers leave such files out (CanStoreAddedName); handed one anyway, the
+// rewrite stops before anything is written.
+TEST_F(ArchiveRewriteTest, RefusesAnAddedNameTheFormatCannotHold) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip", {{"Game.adf", "disk"}}));
+  const std::string bytes = platform::ReadHostFile(t_ / "Games/Game.7z");
+  t_.MakeFolder("game");
+  ArchiveReader reader;
+  ASSERT_EQ(reader.Open(t_ / "Games/Game.7z"), ArchiveReader::OpenResult::kOpened) << reader.error();
+  UnpackResult unpacked = UnpackArchive(reader, t_ / "game", {});
+  ASSERT_TRUE(unpacked.ok) << unpacked.error;
+  const std::string latin1 = "Sp\xE9l.sav";
+  t_.Write("game/" + latin1, "save");
+  RewritePlan plan;
+  plan.archive = t_ / "Games/Game.7z";
+  plan.unpacked = platform::StatusOf(plan.archive);
+  plan.format = ArchiveFormat::kSevenZip;
+  plan.folder = t_ / "game";
+  plan.entries = unpacked.entries;
+  plan.added = {latin1};
+  EXPECT_EQ(RewriteArchive(plan), "the added file \"Sp\\xE9l.sav\" has a name 7z archives cannot hold");
+  EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.7z"), bytes);
+  EXPECT_EQ(Names(t_ / "Games"), std::vector<std::string>{"Game.7z"});
+
+  // The plain zip form holds it: as bytes, without the UTF-8 flag.
+  plan.legacy = true;
+  EXPECT_EQ(RewriteArchive(plan), "");
+  EXPECT_EQ(test::ZipDirectoryNames(platform::ReadHostFile(t_ / "Games/Game.7z")),
+            (std::vector<test::StoredEntry>{{"Game.adf", "", false}, {latin1, "", false}}));
 }
 
 TEST_F(ArchiveRewriteTest, KeepsTheArchivesPermissions) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "launcher/components/archive_entry_path.h"
+#include "launcher/components/archive_name_storage.h"
 #include "platform/file_ops.h"
 #include "platform/file_stream.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& name) { return "\"" + PrintableName(name) + "\""; }
 
 // Why an entry of this type is refused; "" when it is not.
 std::string RefusedType(EntryType type) {

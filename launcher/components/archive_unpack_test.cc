@@ -88,6 +88,8 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
   ASSERT_TRUE(test::WriteArchive(t_ / "twice.zip", "zip", {{"a.adf", "1"}, {"./a.adf", "2"}}));
   ASSERT_TRUE(test::WriteArchive(t_ / "clash.zip", "zip", {{"a", "file"}, {"a/b", "below a file"}}));
   ASSERT_TRUE(test::WriteArchive(t_ / "locked.zip", "zip", {{"a.adf", "secret"}}, "password"));
+  // libarchive cuts the name at the NUL; as "a" it would unpack beside "a.adf".
+  test::WriteBytes(t_ / "nul.zip", test::StoredZip({{"a.adf", "fine"}, {std::string("a\0.adf", 6), "cut"}}));
   const std::pair<const char*, std::string> cases[] = {
       {"up.zip", "holds the entry \"../escaped\", which leads out of its folder"},
       {"deep-up.7z", "holds the entry \"a\\..\\..\\escaped\", which leads out of its folder"},
@@ -98,6 +100,7 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
       {"twice.zip", "holds \"a.adf\" more than once"},
       {"clash.zip", "cannot be unpacked: \"a\" is both a file and a folder"},
       {"locked.zip", "holds the entry \"a.adf\", which is encrypted"},
+      {"nul.zip", "holds the entry \"a\\x00.adf\", which holds a NUL character"},
   };
   const std::vector<std::string> before = Tree(t_.path());
   for (const auto& [file, error] : cases) {
@@ -109,6 +112,27 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
     t_.MakeFolder("into");
   }
   EXPECT_FALSE(fs::exists(t_ / "escaped"));
+}
+
+// Linux names are bytes: a name in an old code page unpacks as stored, so
+// the emulator finds the file under the name the game uses.
+TEST_F(ArchiveUnpackTest, NamesInOldCodePagesUnpackAsStored) {
+  const std::string cp437 = "\x81" "ber.sav";                  // "Über" on DOS
+  const std::string shift_jis = "\x83Q\x81[\x83\x80.dat";  // "ゲーム" in Japan
+  test::WriteBytes(t_ / "g.zip", test::StoredZip({{"SAVES/", ""},
+                                                  {"SAVES/" + cp437, "cp437"},
+                                                  {shift_jis, "sjis"},
+                                                  {"Spu\xCC\x88l.txt", "decomposed", true},
+                                                  {"DISKS\\GAME.ADF", "disk"}}));
+  UnpackResult r = Unpack("g.zip");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.entries.size(), 5u);
+  EXPECT_EQ(r.entries[1].name, "SAVES/" + cp437);
+  EXPECT_EQ(r.entries[4].name, "DISKS\\GAME.ADF") << "as stored, though libarchive turns it to /";
+  EXPECT_EQ(r.entries[4].path, "DISKS/GAME.ADF");
+  EXPECT_EQ(Tree(t_ / "into"), (std::vector<std::string>{"DISKS/", "DISKS/GAME.ADF", "SAVES/", "SAVES/" + cp437,
+                                                         "Spu\xCC\x88l.txt", shift_jis}));
+  EXPECT_EQ(platform::ReadHostFile(t_ / "into/SAVES/" + cp437), "cp437");
 }
 
 TEST_F(ArchiveUnpackTest, BombsStopAtTheBounds) {

@@ -1,6 +1,7 @@
 #include "launcher/components/archive_write_back.h"
 
 #include "launcher/components/archive_changes.h"
+#include "launcher/components/archive_name_storage.h"
 #include "platform/termination_signals.h"
 
 namespace launcher {
@@ -13,7 +14,7 @@ constexpr size_t kListedNames = 10;
 
 std::string NameList(const std::vector<std::string>& names) {
   std::string text;
-  for (size_t i = 0; i < names.size() && i < kListedNames; ++i) text += "\n  " + names[i];
+  for (size_t i = 0; i < names.size() && i < kListedNames; ++i) text += "\n  " + PrintableName(names[i]);
   if (names.size() > kListedNames) text += "\n  ... and " + std::to_string(names.size() - kListedNames) + " more";
   return text;
 }
@@ -44,7 +45,8 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   auto failed = [&](const std::string& reason, const std::vector<std::string>& kept, const std::string& list) {
     std::string text = "Nothing was written back into " + display + ": " + reason;
     if (!kept.empty()) text += "; " + keep(kept);
-    if (notify) Tell(dialog, text + list, platform::DialogIcon::kWarning);
+    // A launcher told to stop ends without waiting for anyone to read a box.
+    if (notify && !platform::TerminationRequested()) Tell(dialog, text + list, platform::DialogIcon::kWarning);
     return text;
   };
 
@@ -57,7 +59,9 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   // Another run of the game, or someone else, wrote it meanwhile: this run's
   // own changes are told from the files as they were unpacked.
   if (ArchiveChangedSince(plan)) {
-    const ArchiveChanges own = ChangesSinceUnpacked(plan.folder, plan.entries);
+    ArchiveChanges own = ChangesSinceUnpacked(plan.folder, plan.entries);
+    if (settings.additional == kAdditionalIgnore) own.added.clear();
+    if (own.changed.empty() && own.added.empty()) return "";
     std::vector<std::string> changed;
     for (size_t i : own.changed) changed.push_back(plan.entries[i].path);
     return failed("it changed while the game ran; the archive was left as it was", paths(own),
@@ -93,7 +97,29 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
     }
     if (!take) changes.added.clear();
   }
-  if (changes.changed.empty() && changes.added.empty()) return "";
+  // Added files whose names the archive cannot hold stay out of it, and are
+  // kept with what could not go back; everything else still goes in.
+  std::vector<std::string> unstorable;
+  std::erase_if(changes.added, [&](const std::string& path) {
+    if (CanStoreAddedName(plan.format, legacy, path)) return false;
+    unstorable.push_back(path);
+    return true;
+  });
+  auto not_held = [&] {
+    std::string names;
+    for (size_t i = 0; i < unstorable.size() && i < kListedNames; ++i) {
+      names += (i ? ", \"" : "\"") + PrintableName(unstorable[i]) + "\"";
+    }
+    if (unstorable.size() > kListedNames) names += " and " + std::to_string(unstorable.size() - kListedNames) + " more";
+    return "Not written back into " + display + ", which cannot hold the name" + (unstorable.size() == 1 ? "" : "s") +
+           " of " + names + "; " + keep(unstorable);
+  };
+  if (changes.changed.empty() && changes.added.empty()) {
+    if (unstorable.empty()) return "";
+    const std::string text = not_held();
+    if (notify) Tell(dialog, text, platform::DialogIcon::kWarning);
+    return text;
+  }
   const std::string list = ChangeList(changed, changes.added);
 
   // A Yes to adding files that are all there is to write needs no second question.
@@ -112,15 +138,21 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   progress.Expect(RewriteBytes(plan));
   platform::RunWithProgress(&dialog, {kTitle, "Writing changes back into " + display}, progress,
                             [&] { error = RewriteArchive(plan, fault, &progress); });
-  if (!error.empty()) return failed(error + "; the archive was left as it was", with_added(), list);
-  if (notify) {
+  if (!error.empty()) {
+    std::vector<std::string> kept = with_added();
+    kept.insert(kept.end(), unstorable.begin(), unstorable.end());
+    return failed(error + "; the archive was left as it was", kept, list);
+  }
+  const std::string left_out = unstorable.empty() ? "" : not_held();
+  if (notify && !platform::TerminationRequested()) {
     std::string text = "Written back into " + display + ":" + list;
     if (legacy && plan.format != ArchiveFormat::kZip) {
       text += "\n\nIt is now a zip archive (it was " + std::string(ArchiveFormatName(plan.format)) + ").";
     }
-    Tell(dialog, text, platform::DialogIcon::kInformation);
+    if (!left_out.empty()) text += "\n\n" + left_out;
+    Tell(dialog, text, left_out.empty() ? platform::DialogIcon::kInformation : platform::DialogIcon::kWarning);
   }
-  return "";
+  return left_out;
 }
 
 }  // namespace launcher

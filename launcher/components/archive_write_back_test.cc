@@ -256,6 +256,31 @@ TEST_F(WriteBackTest, LinksInTheUnpackedFolderAreNeverFollowed) {
   EXPECT_EQ(platform::ReadHostFile(t_ / "Outside/Save"), "someone else's");
 }
 
+// A 7z archive holds only Unicode names: an added file named in another
+// code page stays out and is kept, while everything else still goes in.
+TEST_F(WriteBackTest, AnAddedNameTheArchiveCannotHoldIsKeptAndTheRestWrittenBack) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip", {{"Game.adf", "disk"}}));
+  const std::string latin1 = "Sp\xE9l.sav";
+  std::unique_ptr<UnpackedGame> game = Unpack("Game.7z");
+  Play(*game, "Game.adf", "played");
+  Play(*game, latin1, "save");
+  Play(*game, "High.sav", "999");
+  platform::ScriptedDialog dialog;
+  const std::string result = game->WriteBack(Settings(true, false, kAdditionalZip, true), dialog);
+  const std::string says = "Not written back into C:\\Games\\Game.7z, which cannot hold the name of \"Sp\\xE9l.sav\"; " +
+                           test::KeptInTemp() + "Game.7z ";
+  EXPECT_EQ(result.substr(0, says.size()), says);
+  EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.7z"),
+            (std::map<std::string, std::string>{{"Game.adf", "played"}, {"High.sav", "999"}}));
+  const std::vector<std::string> kept = test::RecoveredFolders(t_ / "Temp");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(test::FilesIn(kept[0]), (std::map<std::string, std::string>{{latin1, "save"}}));
+  ASSERT_EQ(dialog.shown().size(), 1u);
+  EXPECT_EQ(dialog.shown()[0].icon, DialogIcon::kWarning);
+  EXPECT_NE(dialog.shown()[0].text.find("Written back into C:\\Games\\Game.7z:"), std::string::npos);
+  EXPECT_NE(dialog.shown()[0].text.find(result), std::string::npos);
+}
+
 // Writing back slowed down by the test until the user cancels it, while
 // writing and while reading back: the archive stays byte for byte, and the
 // changes are kept where the box and the log say.

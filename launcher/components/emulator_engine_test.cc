@@ -193,7 +193,8 @@ TEST_F(EmulatorEngineTest, EveryRunClearsWhatEarlierRunsLeft) {
     names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Quorvel-" + std::to_string(platform::CurrentUserId()), "Saved by the user"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Quorvel-" + std::to_string(platform::CurrentUserId()), "Saved by the user"}));
   EXPECT_TRUE(std::filesystem::is_empty(test::OwnFolderIn(Host("Launcher/Temp"))));
 }
 

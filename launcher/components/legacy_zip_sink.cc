@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "launcher/components/archive_name_storage.h"
+
 namespace launcher {
 
 namespace {
@@ -27,12 +29,7 @@ void Put32(std::string* out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-bool IsAscii(const std::string& text) {
-  for (unsigned char c : text) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
+std::string Quoted(const std::string& name) { return "\"" + PrintableName(name) + "\""; }
 
 // DOS date and time in local time; DOS has no dates before 1980.
 std::pair<uint16_t, uint16_t> DosDateTime(int64_t seconds) {
@@ -67,13 +64,12 @@ class LegacyZipSink : public ArchiveSink {
     if (entries_.size() >= kMaxEntries) return Fail("more than 65535 entries need zip64", error);
     Written w;
     w.name = entry.name;
-    for (char& c : w.name) {
-      if (c == '\\') c = '/';
-    }
+    // Only a name from elsewhere gets zip's separator; a zip's own stays as stored.
+    if (!entry.zip_utf8) std::replace(w.name.begin(), w.name.end(), '\\', '/');
     w.folder = entry.folder;
     if (w.folder && (w.name.empty() || w.name.back() != '/')) w.name += '/';
-    if (w.name.size() > 0xFFFF) return Fail("the name \"" + entry.name + "\" is too long for zip", error);
-    if (!IsAscii(w.name)) w.flags |= kUtf8Names;
+    if (w.name.size() > 0xFFFF) return Fail("the name " + Quoted(w.name) + " is too long for zip", error);
+    if (entry.zip_utf8.value_or(ZipNameIsUtf8(w.name))) w.flags |= kUtf8Names;
     w.method = w.folder ? 0 : 8;
     std::tie(w.date, w.time) = DosDateTime(entry.modified);
     w.crc = static_cast<uint32_t>(crc32(0, nullptr, 0));
@@ -111,7 +107,7 @@ class LegacyZipSink : public ArchiveSink {
     Written& w = entries_.back();
     if (w.folder) return size == 0 || Fail("a folder holds no data", error);
     w.size += size;
-    if (w.size > kZipMax) return Fail("\"" + w.name + "\" is larger than 4 GB, which needs zip64", error);
+    if (w.size > kZipMax) return Fail(Quoted(w.name) + " is larger than 4 GB, which needs zip64", error);
     while (size > 0) {
       const uInt piece = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
       w.crc = static_cast<uint32_t>(crc32(w.crc, reinterpret_cast<const Bytef*>(data), piece));
@@ -132,7 +128,7 @@ class LegacyZipSink : public ArchiveSink {
       if (!Deflate(Z_FINISH, error)) return false;
       deflateEnd(&stream_);
       deflating_ = false;
-      if (w.compressed > kZipMax) return Fail("\"" + w.name + "\" compresses to more than 4 GB", error);
+      if (w.compressed > kZipMax) return Fail(Quoted(w.name) + " compresses to more than 4 GB", error);
     }
     std::string fields;
     Put32(&fields, w.crc);
@@ -141,7 +137,7 @@ class LegacyZipSink : public ArchiveSink {
     return out_->WriteAt(w.offset + 14, fields.data(), fields.size(), error);
   }
 
-  bool Finish(std::string* error) override {
+  bool Finish(const std::string& comment, std::string* error) override {
     const uint64_t directory_start = out_->size();
     std::string directory;
     for (const Written& w : entries_) {
@@ -175,7 +171,9 @@ class LegacyZipSink : public ArchiveSink {
     Put16(&directory, static_cast<uint32_t>(entries_.size()));
     Put32(&directory, static_cast<uint32_t>(directory_size));
     Put32(&directory, static_cast<uint32_t>(directory_start));
-    Put16(&directory, 0);
+    if (comment.size() > 0xFFFF) return Fail("the archive comment is too long for zip", error);
+    Put16(&directory, static_cast<uint32_t>(comment.size()));
+    directory += comment;
     return out_->Write(directory.data(), directory.size(), error);
   }
 

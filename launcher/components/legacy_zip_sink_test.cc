@@ -50,7 +50,7 @@ TEST(LegacyZipSink, PlainestZipThatReadsBack) {
     }
     ASSERT_TRUE(sink->End(&error)) << error;
   }
-  ASSERT_TRUE(sink->Finish(&error)) << error;
+  ASSERT_TRUE(sink->Finish("", &error)) << error;
   ASSERT_TRUE(out->Close(&error));
 
   std::string format;

@@ -50,7 +50,8 @@ namespace launcher {
   X(archive_entry_set_filetype)                                                                               \
   X(archive_entry_set_perm)                                                                                   \
   X(archive_entry_set_size)                                                                                   \
-  X(archive_entry_set_mtime)
+  X(archive_entry_set_mtime)                                                                                  \
+  X(archive_entry_update_pathname_utf8)
 
 // The functions the launcher uses, under their own names.
 struct LibarchiveApi {

@@ -1,11 +1,35 @@
 #include "launcher/components/libarchive_sink.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "launcher/components/archive_name_storage.h"
 #include "launcher/components/archive_names_locale.h"
 #include "launcher/components/libarchive_api.h"
 
 namespace launcher {
 
 namespace {
+
+constexpr uint32_t kUtf8Flag = 1 << 11;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr size_t kRecordSize = 46;
+constexpr size_t kEndRecordSize = 22;
+
+uint32_t Le16(const std::string& s, size_t at) {
+  return static_cast<unsigned char>(s[at]) | static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8;
+}
+
+void SetLe16(std::string* s, size_t at, uint32_t value) {
+  (*s)[at] = static_cast<char>(value & 0xFF);
+  (*s)[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// The flags field at `at` with the UTF-8 name flag as wanted.
+void SetUtf8Flag(std::string* header, size_t at, bool utf8) {
+  const uint32_t flags = Le16(*header, at);
+  SetLe16(header, at, utf8 ? flags | kUtf8Flag : flags & ~kUtf8Flag);
+}
 
 class LibarchiveSink : public ArchiveSink {
  public:
@@ -15,6 +39,7 @@ class LibarchiveSink : public ArchiveSink {
   }
 
   bool Open(ArchiveFormat format, std::string* error) {
+    zip_ = format == ArchiveFormat::kZip;
     la_ = Libarchive(error);
     if (!la_) return false;
     Utf8NamesScope names;
@@ -35,7 +60,13 @@ class LibarchiveSink : public ArchiveSink {
     return Check(la_->archive_write_open(archive_, this, nullptr, &LibarchiveSink::WriteCallback, nullptr), error);
   }
 
+  // libarchive writes a zip name's bytes as given but sets the UTF-8 flag by
+  // the locale, so the flag is put right in the header it wrote.
   bool Begin(const SinkEntry& entry, std::string* error) override {
+    if (entry.name.find('\0') != std::string::npos) {
+      *error = "the name \"" + PrintableName(entry.name) + "\" holds a NUL character";
+      return false;
+    }
     Utf8NamesScope names;
     archive_entry* e = la_->archive_entry_new();
     la_->archive_entry_set_pathname(e, entry.name.c_str());
@@ -43,9 +74,18 @@ class LibarchiveSink : public ArchiveSink {
     la_->archive_entry_set_perm(e, entry.permissions & 0777);
     la_->archive_entry_set_size(e, entry.folder ? 0 : static_cast<la_int64_t>(entry.size));
     if (entry.modified != 0) la_->archive_entry_set_mtime(e, entry.modified, 0);
+    held_.clear();
+    holding_ = zip_;
     int result = la_->archive_write_header(archive_, e);
+    holding_ = false;
     la_->archive_entry_free(e);
-    return Check(result, error);
+    if (!Check(result, error) || !zip_) return result == ARCHIVE_OK;
+    if (held_.size() < kLocalHeaderSize || held_.compare(0, 4, "PK\x03\x04") != 0) {
+      return Unexpected("local header", error);
+    }
+    utf8_flags_.push_back(entry.zip_utf8.value_or(ZipNameIsUtf8(entry.name)));
+    SetUtf8Flag(&held_, 6, utf8_flags_.back());
+    return out_->Write(held_.data(), held_.size(), error);
   }
 
   bool Write(const char* data, size_t size, std::string* error) override {
@@ -56,16 +96,49 @@ class LibarchiveSink : public ArchiveSink {
 
   bool End(std::string* error) override { return Check(la_->archive_write_finish_entry(archive_), error); }
 
-  bool Finish(std::string* error) override {
+  // A zip's directory is held back to put the flags right and add the comment.
+  bool Finish(const std::string& comment, std::string* error) override {
     Utf8NamesScope names;
-    return Check(la_->archive_write_close(archive_), error);
+    held_.clear();
+    holding_ = zip_;
+    int result = la_->archive_write_close(archive_);
+    holding_ = false;
+    if (!Check(result, error) || !zip_) return result == ARCHIVE_OK;
+    size_t at = 0;
+    for (bool utf8 : utf8_flags_) {
+      if (held_.size() < at + kRecordSize || held_.compare(at, 4, "PK\x01\x02") != 0) {
+        return Unexpected("directory", error);
+      }
+      SetUtf8Flag(&held_, at + 8, utf8);
+      at += kRecordSize + Le16(held_, at + 28) + Le16(held_, at + 30) + Le16(held_, at + 32);
+    }
+    const size_t end = held_.size() - std::min(held_.size(), kEndRecordSize);
+    if (held_.size() < at + kEndRecordSize || held_.compare(end, 4, "PK\x05\x06") != 0 || Le16(held_, end + 20) != 0) {
+      return Unexpected("end record", error);
+    }
+    if (comment.size() > 0xFFFF) {
+      *error = "the archive comment is too long for zip";
+      return false;
+    }
+    SetLe16(&held_, end + 20, static_cast<uint32_t>(comment.size()));
+    held_ += comment;
+    return out_->Write(held_.data(), held_.size(), error);
   }
 
  private:
   static la_ssize_t WriteCallback(struct archive*, void* self, const void* buffer, size_t size) {
     auto* sink = static_cast<LibarchiveSink*>(self);
-    if (!sink->out_->Write(buffer, size, &sink->write_error_)) return -1;
+    if (sink->holding_) {
+      sink->held_.append(static_cast<const char*>(buffer), size);
+    } else if (!sink->out_->Write(buffer, size, &sink->write_error_)) {
+      return -1;
+    }
     return static_cast<la_ssize_t>(size);
+  }
+
+  static bool Unexpected(const char* what, std::string* error) {
+    *error = std::string("the archive library wrote an unexpected zip ") + what;
+    return false;
   }
 
   bool Check(int result, std::string* error) {
@@ -83,6 +156,12 @@ class LibarchiveSink : public ArchiveSink {
   const LibarchiveApi* la_ = nullptr;
   struct archive* archive_ = nullptr;
   std::string write_error_;
+  bool zip_ = false;
+  // What libarchive writes while holding_ stays in held_ (unbuffered: it
+  // writes each header in one go, as the block size is 0).
+  bool holding_ = false;
+  std::string held_;
+  std::vector<bool> utf8_flags_;  // of the entries written, in order
 };
 
 }  // namespace

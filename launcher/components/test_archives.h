@@ -1,14 +1,17 @@
 // For tests: game archives made on the spot and read back. Zip and 7z come
-// from libarchive's writer; LHA, which it cannot write, is put together by
-// hand (stored entries with level-0 headers).
+// from libarchive's writer; LHA, which it cannot write, and zips whose names
+// must be exact bytes are put together by hand (stored entries only).
 #pragma once
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,6 +146,136 @@ inline std::map<std::string, std::string> ReadArchive(const std::string& path, s
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A zip entry exactly as stored: name bytes and the UTF-8 name flag.
+struct StoredEntry {
+  std::string name;  // a folder's ends in "/"
+  std::string data;
+  bool utf8 = false;
+
+  bool operator==(const StoredEntry&) const = default;
+};
+
+// For failure messages: the name with bytes beyond ASCII in hex.
+inline void PrintTo(const StoredEntry& e, std::ostream* os) {
+  static const char kHex[] = "0123456789ABCDEF";
+  *os << '"';
+  for (unsigned char c : e.name) {
+    if (c >= 0x20 && c < 0x7F) {
+      *os << c;
+    } else {
+      *os << "\\x" << kHex[c >> 4] << kHex[c & 0xF];
+    }
+  }
+  *os << '"' << (e.utf8 ? " (UTF-8)" : "");
+}
+
+inline void PutLe(std::string* out, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+inline uint64_t Le(const std::string& bytes, size_t at, int size) {
+  uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+struct StoredZipForm {
+  bool reversed = false;  // the directory lists the entries backwards
+  bool zip64 = false;     // offsets and counts in zip64 fields
+};
+
+// A zip of stored (uncompressed) entries put together byte by byte, as made
+// on DOS, so names and flags are exactly as given.
+inline std::string StoredZip(const std::vector<StoredEntry>& entries, const std::string& comment = "",
+                             StoredZipForm form = {}) {
+  std::string zip;
+  std::vector<std::string> records;
+  for (const StoredEntry& e : entries) {
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
+                                                     static_cast<uInt>(e.data.size())));
+    std::string common;
+    PutLe(&common, e.utf8 ? 1 << 11 : 0, 2);  // flags
+    PutLe(&common, 0, 2);                     // stored
+    PutLe(&common, 0x5821'0000, 4);           // DOS time stamp
+    PutLe(&common, crc, 4);
+    PutLe(&common, e.data.size(), 4);
+    PutLe(&common, e.data.size(), 4);
+    PutLe(&common, e.name.size(), 2);
+    std::string record = "PK\x01\x02";
+    PutLe(&record, form.zip64 ? 45 : 20, 2);  // made by DOS
+    PutLe(&record, form.zip64 ? 45 : 20, 2);
+    record += common;
+    PutLe(&record, form.zip64 ? 12 : 0, 2);  // extra
+    PutLe(&record, 0, 2);                    // comment
+    PutLe(&record, 0, 2);                    // disk
+    PutLe(&record, 0, 2);                    // internal attributes
+    PutLe(&record, !e.name.empty() && e.name.back() == '/' ? 0x10 : 0, 4);
+    PutLe(&record, form.zip64 ? 0xFFFFFFFF : zip.size(), 4);
+    record += e.name;
+    if (form.zip64) {
+      PutLe(&record, 1, 2);
+      PutLe(&record, 8, 2);
+      PutLe(&record, zip.size(), 8);
+    }
+    records.push_back(record);
+    zip += "PK\x03\x04";
+    PutLe(&zip, 20, 2);
+    zip += common;
+    PutLe(&zip, 0, 2);  // extra
+    zip += e.name + e.data;
+  }
+  if (form.reversed) std::reverse(records.begin(), records.end());
+  const size_t directory_at = zip.size();
+  for (const std::string& record : records) zip += record;
+  const size_t directory_size = zip.size() - directory_at;
+  if (form.zip64) {
+    const size_t record_at = zip.size();
+    zip += "PK\x06\x06";
+    PutLe(&zip, 44, 8);  // the record's size after this field
+    PutLe(&zip, 45, 2);
+    PutLe(&zip, 45, 2);
+    PutLe(&zip, 0, 8);  // disks
+    PutLe(&zip, entries.size(), 8);
+    PutLe(&zip, entries.size(), 8);
+    PutLe(&zip, directory_size, 8);
+    PutLe(&zip, directory_at, 8);
+    zip += "PK\x06\x07";
+    PutLe(&zip, 0, 4);
+    PutLe(&zip, record_at, 8);
+    PutLe(&zip, 1, 4);  // disks in all
+  }
+  zip += "PK\x05\x06";
+  PutLe(&zip, 0, 4);
+  PutLe(&zip, form.zip64 ? 0xFFFF : entries.size(), 2);
+  PutLe(&zip, form.zip64 ? 0xFFFF : entries.size(), 2);
+  PutLe(&zip, form.zip64 ? 0xFFFFFFFF : directory_size, 4);
+  PutLe(&zip, form.zip64 ? 0xFFFFFFFF : directory_at, 4);
+  PutLe(&zip, comment.size(), 2);
+  return zip + comment;
+}
+
+// A zip's entries as its central directory lists them (names and flags,
+// without data), and its archive comment. Read without the code under test.
+inline std::vector<StoredEntry> ZipDirectoryNames(const std::string& zip, std::string* comment = nullptr) {
+  std::vector<StoredEntry> out;
+  const size_t end = zip.rfind("PK\x05\x06");
+  if (end == std::string::npos || end + 22 > zip.size()) return out;
+  if (comment) *comment = zip.substr(end + 22, Le(zip, end + 20, 2));
+  for (size_t at = Le(zip, end + 16, 4); zip.compare(at, 4, "PK\x01\x02") == 0;) {
+    const size_t name = Le(zip, at + 28, 2), extra = Le(zip, at + 30, 2), note = Le(zip, at + 32, 2);
+    out.push_back({zip.substr(at + 46, name), "", (Le(zip, at + 8, 2) & (1 << 11)) != 0});
+    at += 46 + name + extra + note;
+  }
+  return out;
+}
+
+// `zip` (whose comment is empty) with `comment` as its archive comment.
+inline std::string WithZipComment(std::string zip, const std::string& comment) {
+  zip[zip.size() - 2] = static_cast<char>(comment.size() & 0xFF);
+  zip[zip.size() - 1] = static_cast<char>(comment.size() >> 8);
+  return zip + comment;
 }
 
 }  // namespace launcher::test

@@ -60,9 +60,17 @@ TEST(UnpackFolder, RefusesAnOwnFolderThatIsNotOnlyOurs) {
     std::function<void(const std::string& own)> make;
     const char* says;
   } cases[] = {
-      {"open to others", [](const std::string& own) { fs::create_directory(own); chmod(own.c_str(), 0777); },
+      {"open to others",
+       [](const std::string& own) {
+         fs::create_directory(own);
+         chmod(own.c_str(), 0777);
+       },
        "open to other users"},
-      {"open to the group", [](const std::string& own) { fs::create_directory(own); chmod(own.c_str(), 0750); },
+      {"open to the group",
+       [](const std::string& own) {
+         fs::create_directory(own);
+         chmod(own.c_str(), 0750);
+       },
        "open to other users"},
       {"a link to a folder of ours",
        [&](const std::string& own) {
@@ -119,8 +127,9 @@ TEST(UnpackFolder, LeftoversGoOnlyWhenTheyAreOursAndUnused) {
     // A waited run whose launcher was killed while its emulator plays on.
     c->AddUser(platform::CurrentProcessId());
     c->Keep();
-    std::ofstream(emulator_runs + "/quorvel-unpacked", std::ios::trunc)
-        << "Quorvel unpacked game\n" << ended << "\n" << platform::CurrentProcessId() << "\n";
+    std::ofstream(emulator_runs + "/quorvel-unpacked", std::ios::trunc) << "Quorvel unpacked game\n"
+                                                                        << ended << "\n"
+                                                                        << platform::CurrentProcessId() << "\n";
   }
   // What the cleaning must leave alone: look-alikes without the marker or
   // with a foreign one, a marker that is a link or a pipe (which must not

@@ -85,7 +85,8 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   std::optional<size_t> chosen = ChooseFileToRun(unpacked.entries, request.file_to_run, request.filename_index, &error);
   if (!chosen) return fail(error);
   game->run_file_ = game->content_ + "/" + unpacked.entries[*chosen].path;
-  if (!game->folder_->MarkUnpacked(*archive)) return fail("cannot be unpacked: " + game->folder_->path() + " cannot be written");
+  if (!game->folder_->MarkUnpacked(*archive))
+    return fail("cannot be unpacked: " + game->folder_->path() + " cannot be written");
 
   game->plan_.archive = *archive;
   game->plan_.unpacked = status;
