@@ -5,7 +5,7 @@
 // both alike; prints the median wall and CPU time (all threads of the
 // process, the box's included) of each and what the box costs. On a busy
 // machine the CPU time is the fairer measure.
-//   archive_bench [--megabytes N] [--rounds N]
+//   archive_bench [--megabytes N] [--rounds N (of writing back; four times as many of unpacking)]
 #include <stdlib.h>
 #include <time.h>
 
@@ -144,14 +144,22 @@ int main(int argc, char** argv) {
   long polls = 0;
   launcher::ReZipSettings settings;
   settings.games = launcher::kTrue;
+  // Unpacking is quick beside writing back: more rounds of it alone.
+  for (int round = 0; round < 4 * rounds; ++round) {
+    for (bool box : {round % 2 == 0, round % 2 != 0}) {
+      PollingDialog polling;
+      Timer unpacking;
+      unpack(box ? &polling : nullptr);
+      (box ? unpack_box : unpack_plain).Add(unpacking);
+      polls += polling.polls();
+    }
+  }
   for (int round = 0; round < rounds; ++round) {
     for (bool box : {round % 2 == 0, round % 2 != 0}) {
       PollingDialog polling;
       QuietDialog quiet;
       platform::Dialog* dialog = box ? static_cast<platform::Dialog*>(&polling) : &quiet;
-      Timer unpacking;
-      std::unique_ptr<launcher::UnpackedGame> game = unpack(box ? dialog : nullptr);
-      (box ? unpack_box : unpack_plain).Add(unpacking);
+      std::unique_ptr<launcher::UnpackedGame> game = unpack(nullptr);
       std::ofstream(game->folder() + "/Save.dat", std::ios::binary) << "save " << round * 2 + box;
       Timer writing;
       const std::string error = game->WriteBack(settings, *dialog);
@@ -165,8 +173,9 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(root);
 
-  std::printf("%zu MB zip archive (4 files and a save), %d rounds, medians; %ld polls of the box in all\n\n", megabytes,
-              rounds, polls);
+  std::printf("%zu MB zip archive (4 files and a save), %d rounds of unpacking and %d of writing back, medians; %ld "
+              "polls of the box in all\n\n",
+              megabytes, 4 * rounds, rounds, polls);
   std::printf("| work | wall s without box | with box | cost | CPU s without box | with box | cost |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   const std::tuple<const char*, const Times*, const Times*> rows[] = {
