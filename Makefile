@@ -1,21 +1,31 @@
-# Thin wrapper: dependencies, build, tests, demo.
+# Thin wrapper: dependencies, build, tests, demo, install.
 PRESET ?= default
 JOBS ?= $(shell nproc)
+BUILD_DIR = $(if $(filter default,$(PRESET)),build,build-$(PRESET))
 
-.PHONY: deps build test demo asan clean
-
-deps:
-	@scripts/install-deps
+.PHONY: deps build test demo asan clean install
 
 build: deps
 	cmake --preset $(PRESET) >/dev/null
 	cmake --build --preset $(PRESET) -j $(JOBS)
+	@echo "The programs are in $(BUILD_DIR)/ (built for the tests)."
+	@echo "To use them: make install DEST=<your collection folder>"
+
+deps:
+	@scripts/install-deps
+
+# The programs live in the collection folder, beside their ini files and log.
+install: deps
+	@if [ -z "$(DEST)" ]; then echo "usage: make install DEST=<collection folder>" >&2; exit 2; fi
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target Quorvel Brindlow demo_emulator
+	scripts/install-programs build-release "$(DEST)"
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
 demo: build
-	scripts/run-demo build
+	scripts/run-demo build $(KEEP)
 
 asan:
 	$(MAKE) test PRESET=asan

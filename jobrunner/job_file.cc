@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "jobrunner/line_reader.h"
+#include "platform/ansi_text.h"
 
 namespace jobrunner {
 
@@ -27,11 +28,13 @@ std::optional<JobKind> KindOf(std::string_view key) {
 }  // namespace
 
 void ReadJobFile(std::string_view content, JobRunnerState* state) {
-  LineReader reader(content);
-  std::string_view section;
+  LineReader reader(platform::WithoutUtf8Mark(content));
+  std::string section;
+  std::string decoded;
   std::string_view raw;
   while (reader.Next(&raw)) {
-    std::string_view line = TrimSpaces(raw);
+    // Job files written on Windows are in its ANSI code page.
+    std::string_view line = TrimSpaces(platform::TextFromFile(raw, decoded));
     if (line.empty()) continue;
     if (line.front() == '[' && line.back() == ']') {
       if (line.size() >= 3) section = line.substr(1, line.size() - 2);

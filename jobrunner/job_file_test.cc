@@ -74,6 +74,10 @@ TEST(JobFileTest, Lines) {
       // Line ends and stray bytes.
       {"[Files]\rreg=a.dll\rreg=b.dll\nreg=c.dll", {{kReg, "a.dll"}, {kReg, "b.dll"}, {kReg, "c.dll"}}},
       {"[Files]\nreg=a\0b.dll\nre\0g=c.dll"s, {{kReg, "a\0b.dll"s}}},
+      // Written on Windows: ANSI code page, or UTF-8 after a mark.
+      {"[Files]\r\nrun=Pok\xE9mon.exe\r\n", {{kRun, "Pok\xC3\xA9mon.exe"}}},
+      {"[Files]\r\nrun=Pok\xC3\xA9mon.exe\r\n", {{kRun, "Pok\xC3\xA9mon.exe"}}},
+      {"\xEF\xBB\xBF[Files]\r\nrun=a.exe", {{kRun, "a.exe"}}},
   };
   for (const Case& c : cases) {
     JobRunnerState state;

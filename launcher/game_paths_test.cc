@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <map>
+#include <optional>
 
 #include "launcher/launcher_harness.h"
 #include "platform/runtime_error.h"
@@ -127,6 +131,49 @@ TEST_F(PathsTest, TemporaryFolderFallsBackToTheDefault) {
     });
     EXPECT_EQ(r.log[r.log.size() - 2], c.line);
     EXPECT_TRUE(platform::FolderExists(h.dir() / "c/Tembrel") || c.vantorra_ini.find("MyTemp") != std::string::npos);
+  }
+}
+
+// Without a Drives.ini the launcher's drive is Z: = "/", where nothing may be
+// made: the default is then the user's cache folder.
+TEST(TempFolder, DefaultOnTheHostRootIsTheUsersCacheFolder) {
+  auto windows = [](std::string host) {
+    for (char& c : host) c = c == '/' ? '\\' : c;
+    return "Z:" + host;
+  };
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string want_host;  // relative to the test folder
+  } cases[] = {
+      {{{"XDG_CACHE_HOME", "@/xdg"}, {"HOME", "@/home"}}, "xdg/Tembrel"},
+      {{{"XDG_CACHE_HOME", "relative"}, {"HOME", "@/home"}}, "home/.cache/Tembrel"},  // only an absolute one counts
+      {{{"XDG_CACHE_HOME", ""}, {"HOME", "@/home/"}}, "home/.cache/Tembrel"},
+  };
+  for (const Case& c : cases) {
+    LauncherHarness h;
+    h.dir().MakeFolder("z/Launcher");
+    h.dir().MakeFolder("home");
+    h.program_folder = windows(h.dir() / "z/Launcher");
+    std::map<std::string, std::optional<std::string>> saved;
+    for (const auto& [name, value] : c.env) {
+      const char* old = getenv(name.c_str());
+      saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+      std::string v = value;
+      if (v.rfind("@", 0) == 0) v = h.dir().path() + v.substr(1);
+      setenv(name.c_str(), v.c_str(), 1);
+    }
+    LauncherHarness::Result r = h.RunStages([](Launcher& l) {
+      l.mutable_state().ProductIniFile = l.state().ProgramFolder + "Vantorra.ini";
+      l.SettleTempFolder();
+      l.QuitLauncher();
+    });
+    for (const auto& [name, value] : saved) {
+      if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
+    }
+    EXPECT_EQ(r.exit_code, 0) << c.want_host;
+    ASSERT_GE(r.log.size(), 2u);
+    EXPECT_EQ(r.log[r.log.size() - 2], "--> Tembrel path found: [" + windows(h.dir() / c.want_host) + "]");
+    EXPECT_TRUE(platform::FolderExists(h.dir() / c.want_host)) << c.want_host;
   }
 }
 

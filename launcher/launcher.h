@@ -29,6 +29,8 @@ struct LauncherServices {
   int version_minor = 0;
   // The command line after the program's own name.
   std::string argument_text;
+  // Told the line that ended a run in failure, and the run log's host path.
+  std::function<void(const std::string& line, const std::string& log_host_path)> report_failure;
 };
 
 class Launcher {

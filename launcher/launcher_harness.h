@@ -91,6 +91,7 @@ class LauncherHarness {
     return std::make_unique<LocalSupportComponent>();
   };
   std::function<std::unique_ptr<DatabaseEngine>()> create_database_engine;
+  std::function<void(const std::string&, const std::string&)> report_failure;
   // Inspects the state after the run.
   std::function<void(const LauncherState&)> inspect;
 
@@ -125,6 +126,7 @@ class LauncherHarness {
     services.version_major = 1;
     services.version_minor = 0;
     services.argument_text = argument_text;
+    services.report_failure = report_failure;
     Result r;
     platform::SetEndProcessHook([](int code) { throw ProcessEnded{code}; });
     Launcher launcher(std::move(services));

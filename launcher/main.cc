@@ -1,4 +1,5 @@
 // Quorvel: launches one game of a game database in its emulator.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,11 @@ int main(int argc, char** argv) {
   services.version_major = platform::VersionMajor();
   services.version_minor = platform::VersionMinor();
   services.argument_text = platform::ArgumentText(std::vector<std::string>(argv + 1, argv + argc));
+  // Someone at a terminal would otherwise see nothing of a failed run.
+  if (platform::StandardErrorIsTerminal()) {
+    services.report_failure = [](const std::string& line, const std::string& log_host_path) {
+      std::fprintf(stderr, "Quorvel: %s\nQuorvel: the run log is %s\n", line.c_str(), log_host_path.c_str());
+    };
+  }
   launcher::Launcher(std::move(services)).FormLoad();
 }

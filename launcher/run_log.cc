@@ -1,7 +1,9 @@
 // The run log "Quorvel.log" beside the program, and the orderly stop.
 #include <exception>
+#include <optional>
 
 #include "launcher/launcher.h"
+#include "platform/host_path.h"
 #include "platform/program.h"
 #include "platform/runtime_error.h"
 
@@ -48,6 +50,10 @@ void Launcher::WriteLog(const std::string& text, int32_t flag) {
   }
   if (flag == 0) {
     exit_code_ = 1;
+    if (services_.report_failure) {
+      std::optional<std::string> host = platform::ToHostPath(s_.ProgramFolder + "Quorvel.log");
+      services_.report_failure(text, host ? *host : s_.ProgramFolder + "Quorvel.log");
+    }
     QuitLauncher();
   }
 }

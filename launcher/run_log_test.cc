@@ -36,6 +36,32 @@ TEST(RunLogWriter, WritesLinesAsGivenAndStopsOnlyOnZero) {
   EXPECT_TRUE(r.raw_log.ends_with("--> \r\n--> two\r\nlines\r\n--> stop here\r\nBye!\r\n")) << r.raw_log;
 }
 
+TEST(RunLogWriter, OnlyAFailureIsReportedWithTheLogsPlace) {
+  struct Case {
+    std::string argument_text;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"db=Missing id=1", {"Database: [C:\\Tools\\Launcher\\Missing\\Missing.mdb] not found"}},
+      {"db=Missing", {"Missing or invalid id/filename param in command line."}},
+  };
+  for (const Case& c : cases) {
+    LauncherHarness h;
+    std::vector<std::string> reported;
+    h.report_failure = [&](const std::string& line, const std::string& log_host_path) {
+      reported.push_back(line);
+      EXPECT_EQ(log_host_path, h.ProgramFile("Quorvel.log"));
+    };
+    LauncherHarness::Result r = h.Run(c.argument_text);
+    EXPECT_EQ(reported, c.want) << c.argument_text;
+    EXPECT_EQ(r.log[r.log.size() - 2], "--> " + c.want.back());
+  }
+  LauncherHarness h;
+  bool reported = false;
+  h.report_failure = [&](const std::string&, const std::string&) { reported = true; };
+  h.RunStages([](Launcher& l) { l.QuitLauncher(); });
+  EXPECT_FALSE(reported);
+}
+
 TEST(RunLogWriter, NormalStopEndsWithZero) {
   LauncherHarness h;
   LauncherHarness::Result r = h.RunStages([](Launcher& l) {

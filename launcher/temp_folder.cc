@@ -1,13 +1,25 @@
 // The temporary game folder: configured in "Vantorra.ini", else a default
 // folder at the root of the launcher's drive.
 #include <exception>
+#include <optional>
 
 #include "launcher/launcher.h"
 #include "platform/files.h"
+#include "platform/host_path.h"
+#include "platform/user_folders.h"
 
 namespace launcher {
 
-std::string Launcher::DefaultTempPath() const { return s_.ProgramFolder.substr(0, 3) + "Tembrel"; }
+std::string Launcher::DefaultTempPath() const {
+  const std::string root = s_.ProgramFolder.substr(0, 3);
+  // Nothing may be made at the root of the host's file system (the launcher's
+  // drive without a Drives.ini): the user's own cache folder stands in.
+  if (platform::IsHostRoot(root)) {
+    std::optional<std::string> cache = platform::UserCacheFolder();
+    return cache ? platform::ToWindowsPath(*cache + "/Tembrel") : "";
+  }
+  return root + "Tembrel";
+}
 
 Truth Launcher::CreateDefaultTempPath() {
   try {

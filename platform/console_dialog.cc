@@ -93,17 +93,28 @@ DialogAnswer ConsoleDialog::Show(const MessageBox& box) {
   fflush(out_);
   if (choices.size() == 1) return choices.front().answer;  // nothing to choose
 
-  std::string line;
-  int c;
-  while ((c = fgetc(in_)) != EOF && c != '\n') {
-    if (line.size() < 256) line.push_back(static_cast<char>(c));
+  while (true) {
+    std::string line;
+    int c;
+    while ((c = fgetc(in_)) != EOF && c != '\n') {
+      if (line.size() < 256) line.push_back(static_cast<char>(c));
+    }
+    line = Trim(line);
+    // An empty line is Enter, which takes the default as on the desktop.
+    if (line.empty()) return box.default_answer;
+    for (const Choice& choice : choices) {
+      std::string name = choice.name;
+      if (EqualsIgnoringCase(line, name) || EqualsIgnoringCase(line, name.substr(0, 1))) return choice.answer;
+    }
+    if (c == EOF) return box.default_answer;
+    // A typo must not count as an answer: Abort would end the run.
+    fprintf(out_, "Please answer");
+    for (size_t i = 0; i < choices.size(); ++i) {
+      fprintf(out_, "%s%s", i == 0 ? " " : i + 1 == choices.size() ? " or " : ", ", choices[i].name);
+    }
+    fprintf(out_, ".\n");
+    fflush(out_);
   }
-  line = Trim(line);
-  for (const Choice& choice : choices) {
-    std::string name = choice.name;
-    if (EqualsIgnoringCase(line, name) || EqualsIgnoringCase(line, name.substr(0, 1))) return choice.answer;
-  }
-  return box.default_answer;
 }
 
 }  // namespace platform

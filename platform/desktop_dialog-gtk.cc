@@ -16,21 +16,36 @@ namespace platform {
 
 namespace {
 
-const char* IconName(DialogIcon icon) {
+// The theme's full-colour information icon is a pale bulb that hardly
+// reads as one; its symbolic "i", drawn in a strong blue, does.
+GtkWidget* IconImage(DialogIcon icon) {
+  const char* name = nullptr;
   switch (icon) {
-    case DialogIcon::kCritical: return "dialog-error";
-    case DialogIcon::kWarning: return "dialog-warning";
-    case DialogIcon::kInformation: return "dialog-information";
-    case DialogIcon::kNone: break;
+    case DialogIcon::kCritical: name = "dialog-error"; break;
+    case DialogIcon::kWarning: name = "dialog-warning"; break;
+    case DialogIcon::kInformation: name = "dialog-information-symbolic"; break;
+    case DialogIcon::kNone: return nullptr;
   }
-  return nullptr;
+  GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+  if (icon == DialogIcon::kInformation) {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "image { color: #1c71d8; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(image), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+  }
+  return image;
 }
+
+// Room the box needs beside its message: icon, spacing, borders, a
+// scroll bar and the window manager's frame.
+constexpr int kReservedWidth = 140;
 
 // The message drawn from one Pango layout, since only a layout of our own
 // takes tab stops.
 class MessageArea {
  public:
-  MessageArea(std::string text, int max_width) : text_(std::move(text)), max_width_(max_width) {
+  MessageArea(std::string text, int work_width) : text_(std::move(text)), work_width_(work_width) {
     widget_ = gtk_drawing_area_new();
     g_signal_connect(widget_, "draw", G_CALLBACK(&MessageArea::OnDraw), this);
     g_signal_connect(widget_, "style-updated", G_CALLBACK(&MessageArea::OnStyleUpdated), this);
@@ -51,8 +66,6 @@ class MessageArea {
     if (layout_) g_object_unref(layout_);
     layout_ = gtk_widget_create_pango_layout(widget_, nullptr);
     pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
-    pango_layout_set_width(layout_, max_width_ * PANGO_SCALE);
-    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
 
     std::vector<int> stops = TabStops(text_, [this](std::string_view run) { return Width(run); }, CharWidth());
     if (!stops.empty()) {
@@ -61,6 +74,10 @@ class MessageArea {
       pango_layout_set_tabs(layout_, tabs);
       pango_tab_array_free(tabs);
     }
+    int natural = 0;
+    pango_layout_get_pixel_size(layout_, &natural, nullptr);
+    pango_layout_set_width(layout_, WrapWidth(text_, natural, work_width_, kReservedWidth) * PANGO_SCALE);
+    pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
     int width = 0, height = 0;
     pango_layout_get_pixel_size(layout_, &width, &height);
     gtk_widget_set_size_request(widget_, width, height);
@@ -93,7 +110,7 @@ class MessageArea {
   static void OnStyleUpdated(GtkWidget*, MessageArea* self) { self->Relayout(); }
 
   std::string text_;
-  int max_width_;
+  int work_width_;
   GtkWidget* widget_ = nullptr;
   PangoLayout* layout_ = nullptr;
 };
@@ -139,17 +156,23 @@ class DesktopDialog {
     gtk_window_set_modal(GTK_WINDOW(window), TRUE);
     gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+    // There is no parent window to hang the box on: kept above everything and
+    // without minimise and maximise, it cannot disappear while the run waits.
+    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
+    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
     gtk_container_set_border_width(GTK_CONTAINER(window), 6);
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
     gtk_container_set_border_width(GTK_CONTAINER(row), 6);
-    if (const char* icon = IconName(box.icon)) {
-      GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+    // Wider than three buttons, so a short message leaves them at the right
+    // instead of spread across the box.
+    gtk_widget_set_size_request(row, 360, -1);
+    if (GtkWidget* image = IconImage(box.icon)) {
       gtk_widget_set_valign(image, GTK_ALIGN_START);
       gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
     }
     // Text too long for the screen wraps and scrolls, so the buttons stay reachable.
-    MessageArea message(DisplayText(box.text), std::max(240, work.width * 5 / 8));
+    MessageArea message(DisplayText(box.text), work.width);
     GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(scroller), TRUE);
@@ -168,10 +191,25 @@ class DesktopDialog {
     }
     gtk_dialog_set_default_response(dialog, static_cast<int>(default_answer));
     gtk_widget_grab_focus(default_button);
+    // Buttons of their natural width at the right, apart from the text.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* actions = gtk_dialog_get_action_area(dialog);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_button_box_set_layout(GTK_BUTTON_BOX(actions), GTK_BUTTONBOX_END);
+    gtk_box_set_spacing(GTK_BOX(actions), 8);
+    gtk_widget_set_margin_top(actions, 12);
+    gtk_widget_set_margin_start(actions, 6);
+    gtk_widget_set_margin_end(actions, 6);
+    gtk_widget_set_margin_bottom(actions, 6);
+    gtk_widget_set_halign(actions, GTK_ALIGN_END);
 
     KeyContext keys{dialog, box.buttons};
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), &keys);
 
+    gtk_widget_realize(window);
+    GdkWindow* frame = gtk_widget_get_window(window);
+    gdk_window_set_functions(frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+    gdk_window_set_decorations(frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
     gtk_widget_show_all(window);
     // After showing, which resets it: marks the button Enter takes.
     gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);

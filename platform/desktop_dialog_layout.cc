@@ -119,6 +119,13 @@ std::optional<DialogAnswer> AnswerForKey(DialogButtons buttons, char32_t key) {
   return std::nullopt;
 }
 
+int WrapWidth(std::string_view text, int natural_width, int work_width, int reserved) {
+  const int prose = std::max(240, work_width * 5 / 8);
+  if (text.find('\t') == std::string_view::npos) return prose;
+  const int widest = std::max(prose, work_width - reserved);
+  return std::min(std::max(prose, natural_width), widest);
+}
+
 // The text was laid out for tab stops every eight characters. Each tab goes
 // to the stop it would reach counting characters, and every stop sits far
 // enough right for the widest run that ends before it, so columns that line

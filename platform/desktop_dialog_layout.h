@@ -38,6 +38,13 @@ DialogAnswer AnswerForResponse(const MessageBox& box, int response);
 // The button a plain letter key chooses, as on the original system.
 std::optional<DialogAnswer> AnswerForKey(DialogButtons buttons, char32_t key);
 
+// The width in pixels the message wraps at. Prose wraps at five eighths of
+// the screen's work area, which keeps lines readable; text in tab-aligned
+// columns is as wide as it needs (`natural_width`, unwrapped), up to the work
+// area less `reserved` (the box's frame and icon), so that a small screen does
+// not wrap a column under the one before it.
+int WrapWidth(std::string_view text, int natural_width, int work_width, int reserved);
+
 // Tab stop positions in pixels for text shown with `measure` (pixel width of
 // a tab-free run). Empty when the text has no tabs.
 std::vector<int> TabStops(std::string_view text, const std::function<int(std::string_view)>& measure,

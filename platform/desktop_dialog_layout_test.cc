@@ -109,5 +109,25 @@ TEST(DesktopDialogTabs, ColumnsThatLineUpByCharactersLineUpInPixels) {
   EXPECT_GE(stops[1], font("emu=<emu index>") + 4);  // a blank's room before the column
 }
 
+// The usage text is about 780 pixels wide in its columns: at 1024 pixels it
+// must not wrap a column under the one before it.
+TEST(DesktopDialogWrap, ColumnsKeepTheirWidthProseWraps) {
+  struct Case {
+    std::string text;
+    int natural, work, want;
+  } cases[] = {
+      {"db=<db name>\tRequired.", 780, 1024, 780},   // columns as wide as they need
+      {"db=<db name>\tRequired.", 780, 1280, 800},   // never narrower than prose
+      {"db=<db name>\tRequired.", 2000, 1024, 924},  // at most the screen less the frame
+      {"db=<db name>\tRequired.", 300, 1024, 640},
+      {"The file was not found!", 780, 1024, 640},    // prose wraps at 5/8
+      {"The file was not found!", 780, 300, 240},
+      {"a\tb", 900, 200, 240},                        // a tiny screen still gets a box
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapWidth(c.text, c.natural, c.work, 100), c.want) << c.text << " " << c.natural << " " << c.work;
+  }
+}
+
 }  // namespace
 }  // namespace platform

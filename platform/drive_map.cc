@@ -1,5 +1,6 @@
 #include "platform/drive_map.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -57,9 +58,9 @@ std::string UnescapeMountField(const std::string& field) {
   return out;
 }
 
-bool IsRemovableDevice(dev_t dev) {
+bool IsRemovableDevice(dev_t dev, const std::string& block_devices) {
   std::ostringstream name;
-  name << "/sys/dev/block/" << major(dev) << ":" << minor(dev);
+  name << block_devices << "/" << major(dev) << ":" << minor(dev);
   for (const char* rel : {"/removable", "/../removable"}) {
     std::ifstream f(name.str() + rel);
     int v = 0;
@@ -68,9 +69,19 @@ bool IsRemovableDevice(dev_t dev) {
   return false;
 }
 
+// The folder with its links resolved, "" when that changes nothing or it is
+// missing.
+std::string ResolvedFolder(const std::string& folder) {
+  char* real = realpath(folder.c_str(), nullptr);
+  if (!real) return "";
+  std::string out = real;
+  free(real);
+  return out == folder ? "" : out;
+}
+
 }  // namespace
 
-DriveMap::DriveMap() { drives_[Index('Z')] = Entry{"/", 0, true}; }
+DriveMap::DriveMap() { drives_[Index('Z')] = Entry{"/", "", 0, true}; }
 
 DriveMap DriveMap::Load(const std::string& host_ini_path) {
   DriveMap map;
@@ -79,8 +90,12 @@ DriveMap DriveMap::Load(const std::string& host_ini_path) {
   std::ostringstream buf;
   buf << in.rdbuf();
   const std::string content = buf.str();
+  const Profile profile(content);
+  if (std::optional<std::string> page = profile.Value("Settings", "CodePage")) {
+    map.code_page_ = atoi(page->c_str());
+  }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    std::optional<std::string> value = ProfileValue(content, "Drives", std::string(1, letter));
+    std::optional<std::string> value = profile.Value("Drives", std::string(1, letter));
     if (!value || value->empty()) continue;
     std::string folder = *value;
     int type = 0;
@@ -101,7 +116,9 @@ DriveMap DriveMap::Load(const std::string& host_ini_path) {
 void DriveMap::Map(char letter, const std::string& host_folder, int declared_type) {
   int i = Index(letter);
   if (i < 0) return;
-  drives_[i] = Entry{StripTrailingSlashes(host_folder), declared_type, true};
+  std::string folder = StripTrailingSlashes(host_folder);
+  std::string resolved = ResolvedFolder(folder);
+  drives_[i] = Entry{std::move(folder), std::move(resolved), declared_type, true};
 }
 
 void DriveMap::Unmap(char letter) {
@@ -119,7 +136,8 @@ int DriveMap::DriveTypeOf(char letter) const {
   int i = Index(letter);
   if (i < 0 || !drives_[i].mapped) return kDriveNoRootDir;
   if (drives_[i].declared_type != 0) return drives_[i].declared_type;
-  return DriveTypeFromMount(drives_[i].host_folder);
+  const Entry& e = drives_[i];
+  return DriveTypeFromMount(e.resolved.empty() ? e.host_folder : e.resolved);
 }
 
 std::optional<std::string> DriveMap::ToWindows(const std::string& host_path) const {
@@ -127,14 +145,17 @@ std::optional<std::string> DriveMap::ToWindows(const std::string& host_path) con
   size_t best_len = 0;
   for (int i = 0; i < 26; ++i) {
     const Entry& e = drives_[i];
-    if (!e.mapped || !IsWithin(host_path, e.host_folder)) continue;
-    if (best < 0 || e.host_folder.size() > best_len) {
-      best = i;
-      best_len = e.host_folder.size();
+    if (!e.mapped) continue;
+    for (const std::string* folder : {&e.host_folder, &e.resolved}) {
+      if (folder->empty() || !IsWithin(host_path, *folder)) continue;
+      if (best < 0 || folder->size() > best_len) {
+        best = i;
+        best_len = folder->size();
+      }
     }
   }
   if (best < 0) return std::nullopt;
-  std::string rest = drives_[best].host_folder == "/" ? host_path.substr(1) : host_path.substr(best_len);
+  std::string rest = best_len == 1 ? host_path.substr(1) : host_path.substr(best_len);
   while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
   std::string out;
   out.push_back(static_cast<char>('A' + best));
@@ -146,11 +167,11 @@ std::optional<std::string> DriveMap::ToWindows(const std::string& host_path) con
 const DriveMap& Drives() { return g_drives; }
 void SetDrives(const DriveMap& map) { g_drives = map; }
 
-int DriveTypeFromMount(const std::string& host_folder) {
+int DriveTypeFromMount(const std::string& host_folder, const MountSources& sources) {
   struct stat st;
   if (stat(host_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDriveNoRootDir;
 
-  std::ifstream info("/proc/self/mountinfo");
+  std::ifstream info(sources.mount_table);
   std::string line, best_type;
   size_t best_len = 0;
   while (std::getline(info, line)) {
@@ -177,7 +198,7 @@ int DriveTypeFromMount(const std::string& host_folder) {
     if (best_type == n) return kDriveRemote;
   }
   if (best_type == "tmpfs" || best_type == "ramfs") return kDriveRamDisk;
-  if (IsRemovableDevice(st.st_dev)) return kDriveRemovable;
+  if (IsRemovableDevice(st.st_dev, sources.block_devices)) return kDriveRemovable;
   return kDriveFixed;
 }
 

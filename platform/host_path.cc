@@ -61,6 +61,14 @@ std::optional<std::string> ToHostPath(const std::string& path) {
   if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
     letter = path[0];
     rest = path.substr(2);
+    // "C:x" is relative to the drive's current folder, which is the current
+    // folder on the current drive and the root on any other.
+    if (!rest.empty() && !IsSeparator(rest[0])) {
+      std::string current = CurrentFolder();
+      if (current.size() >= 3 && current[1] == ':' && (current[0] | 0x20) == (letter | 0x20)) {
+        return ToHostPath(current + rest);
+      }
+    }
   } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     return std::nullopt;  // UNC: no server shares here
   } else if (IsSeparator(path[0])) {
@@ -107,6 +115,14 @@ std::optional<std::string> ToHostPath(const std::string& path) {
     host = exact;
   }
   return host;
+}
+
+bool IsHostRoot(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  if (!host) return false;
+  struct stat here, root;
+  return stat(host->c_str(), &here) == 0 && stat("/", &root) == 0 && here.st_dev == root.st_dev &&
+         here.st_ino == root.st_ino;
 }
 
 std::string ToWindowsPath(const std::string& host_path) {

@@ -19,6 +19,10 @@ std::string CurrentFolder();
 // Makes a folder (Windows or host path) current; false when it cannot be.
 bool SetCurrentFolder(const std::string& path);
 
+// True when a Windows path names the root of the host's file system (the
+// root of Z: without a Drives.ini).
+bool IsHostRoot(const std::string& path);
+
 // Windows form of a host path through the drive map, or the host path itself
 // when no drive holds it.
 std::string ToWindowsPath(const std::string& host_path);

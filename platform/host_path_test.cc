@@ -1,6 +1,10 @@
 #include "platform/host_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/test_folder.h"
@@ -57,6 +61,25 @@ TEST_F(HostPathTest, RelativeAndRootedPathsFollowTheCurrentFolder) {
   SetCurrentFolder(saved);
 }
 
+TEST_F(HostPathTest, DriveRelativePathsStartFromThatDrivesCurrentFolder) {
+  std::string saved = CurrentFolder();
+  ASSERT_TRUE(SetCurrentFolder("C:\\Games"));
+  struct Case {
+    std::string in;
+    std::string want;
+  } cases[] = {
+      {"C:Disks\\Beta.adf", dir_ / "c/Games/Disks/Beta.ADF"},  // current drive: current folder
+      {"c:disks", dir_ / "c/Games/Disks"},
+      {"C:..\\Games", dir_ / "c/Games"},
+      {"C:\\Games", dir_ / "c/Games"},                           // rooted: unchanged
+      {"C:", dir_ / "c"},
+      {"E:Tools\\x", dir_ / "e/Tools/x"},                        // another drive: its root
+  };
+  for (const Case& k : cases) EXPECT_EQ(ToHostPath(k.in), k.want) << k.in;
+  EXPECT_TRUE(FileExists("C:Disks\\Beta.adf"));
+  SetCurrentFolder(saved);
+}
+
 TEST_F(HostPathTest, HostPathsReadBackInWindowsForm) {
   EXPECT_EQ(ToWindowsPath(dir_ / "c/Games"), "C:\\Games");
   EXPECT_EQ(ToWindowsPath(dir_ / "c"), "C:\\");
@@ -95,12 +118,72 @@ TEST(DriveMapTest, LoadsDrivesIni) {
   EXPECT_EQ(DriveMap::Load(dir / "missing.ini").DriveTypeOf('C'), kDriveNoRootDir);
 }
 
+TEST(DriveMapTest, ReadsTheCodePageOfWindowsFiles) {
+  TestFolder dir;
+  EXPECT_EQ(DriveMap::Load(dir.Write("a.ini", "[Settings]\r\nCodePage=1250\r\n")).code_page(), 1250);
+  EXPECT_EQ(DriveMap::Load(dir.Write("b.ini", "[Drives]\r\nC=/\r\n")).code_page(), 0);
+}
+
+// A mount table and block-device folder of the test's own, so the answer
+// never depends on how the host is mounted.
 TEST(DriveMapTest, ReadsTheKindFromTheMount) {
-  EXPECT_EQ(DriveTypeFromMount("/nonexistent-folder"), kDriveNoRootDir);
-  EXPECT_EQ(DriveTypeFromMount("/proc"), kDriveFixed);
-  if (FolderExists("/dev/shm")) {
-    EXPECT_EQ(DriveTypeFromMount("/dev/shm"), kDriveRamDisk);
-  }
+  TestFolder dir;
+  for (const char* f : {"cd/sub", "net", "ram", "usb stick", "disk"}) dir.MakeFolder(f);
+  const std::string table = dir.Write("mountinfo",
+      "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+      "36 22 11:0 / " + dir / "cd" + " ro master:1 - iso9660 /dev/sr0 ro\n"
+      "37 22 0:51 / " + dir / "net" + " rw - nfs4 server:/export rw\n"
+      "38 22 0:52 / " + dir / "ram" + " rw shared:7 - tmpfs tmpfs rw\n"
+      "39 22 8:17 / " + dir / "usb\\040stick" + " rw - vfat /dev/sdb1 rw\n");
+  struct stat st;
+  ASSERT_EQ(stat(dir.path().c_str(), &st), 0);
+  const std::string device = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  dir.Write("sys-removable/" + device + "/removable", "1\n");
+  dir.Write("sys-fixed/" + device + "/removable", "0\n");
+  const MountSources removable{table, dir / "sys-removable"};
+  const MountSources fixed{table, dir / "sys-fixed"};
+
+  struct Case {
+    std::string folder;
+    const MountSources& sources;
+    int want;
+  } cases[] = {
+      {dir / "cd", fixed, kDriveCdRom},
+      {dir / "cd/sub", fixed, kDriveCdRom},  // the longest mount point wins
+      {dir / "net", fixed, kDriveRemote},
+      {dir / "ram", removable, kDriveRamDisk},
+      {dir / "usb stick", removable, kDriveRemovable},  // escaped blank in the table
+      {dir / "usb stick", fixed, kDriveFixed},
+      {dir / "disk", fixed, kDriveFixed},
+      {dir / "missing", fixed, kDriveNoRootDir},
+      {dir / "mountinfo", fixed, kDriveNoRootDir},  // a file is no drive folder
+  };
+  for (const Case& c : cases) EXPECT_EQ(DriveTypeFromMount(c.folder, c.sources), c.want) << c.folder;
+}
+
+// The system reports the program's and the current folder with links
+// resolved; a drive mapped through a link must still hold them.
+TEST(DriveMapTest, ADriveMappedThroughALinkHoldsItsRealFolder) {
+  TestFolder dir;
+  dir.MakeFolder("real/c/Launcher");
+  dir.MakeFolder("d");
+  std::filesystem::create_directory_symlink(dir / "real/c", dir / "clink");
+  std::filesystem::create_directory_symlink(dir / "real", dir / "d/inside");
+  DriveMap map;
+  map.Map('C', dir / "clink", kDriveFixed);
+  map.Map('D', dir / "d", kDriveFixed);
+  ScopedDrives drives(map);
+
+  EXPECT_EQ(ToWindowsPath(dir / "real/c/Launcher"), "C:\\Launcher");
+  EXPECT_EQ(ToWindowsPath(dir / "real/c"), "C:\\");
+  EXPECT_EQ(ToWindowsPath(dir / "clink/Launcher"), "C:\\Launcher");  // as the user wrote it
+  EXPECT_EQ(ToWindowsPath(dir / "d/inside/c"), "D:\\inside\\c");  // spelled through D:, kept so
+  EXPECT_EQ(ToHostPath("C:\\Launcher"), dir / "clink/Launcher");
+
+  const std::string saved = CurrentFolder();
+  ASSERT_TRUE(SetCurrentFolder("C:\\Launcher"));
+  EXPECT_EQ(CurrentFolder(), "C:\\Launcher\\");
+  SetCurrentFolder(saved);
 }
 
 }  // namespace

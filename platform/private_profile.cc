@@ -1,5 +1,7 @@
 #include "platform/private_profile.h"
 
+#include "platform/ansi_text.h"
+
 namespace platform {
 
 namespace {
@@ -36,11 +38,13 @@ std::string LowerCopy(std::string_view s) {
 
 Profile::Profile(std::string_view content) {
   std::unordered_map<std::string, std::string>* current = nullptr;
+  content = WithoutUtf8Mark(content);
+  std::string decoded;
   size_t pos = 0;
   while (pos < content.size()) {
     size_t end = content.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = content.size();
-    std::string_view line = Trim(content.substr(pos, end - pos));
+    std::string_view line = Trim(TextFromFile(content.substr(pos, end - pos), decoded));
     pos = end + 1;
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {

@@ -1,7 +1,8 @@
 // Ini files read the way Windows reads private profile strings: section and
 // key names ignore case, blanks around names and values are dropped, one pair
 // of enclosing quotes is dropped from a value, the first matching section and
-// key win, and lines starting with ";" are comments.
+// key win, and lines starting with ";" are comments. Text written in the
+// ANSI code page is read as such (ansi_text.h).
 #pragma once
 
 #include <optional>

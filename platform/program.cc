@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/ansi_text.h"
 #include "platform/drive_map.h"
 #include "platform/host_path.h"
+#include "platform/private_profile.h"
 
 namespace platform {
 
@@ -26,7 +28,10 @@ std::string ProgramHostFolder() {
 
 void LoadProgramDrives() {
   std::string folder = ProgramHostFolder();
-  SetDrives(DriveMap::Load(folder == "/" ? "/Drives.ini" : folder + "/Drives.ini"));
+  DriveMap map = DriveMap::Load(folder == "/" ? "/Drives.ini" : folder + "/Drives.ini");
+  // An unknown page keeps Windows-1252.
+  if (map.code_page() != 0) SetAnsiCodePage(map.code_page());
+  SetDrives(map);
 }
 
 std::string ProgramFolder() { return ToWindowsPath(ProgramHostFolder()); }
@@ -54,6 +59,8 @@ std::string ArgumentText(const std::vector<std::string>& args) {
   return text;
 }
 
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 std::string LocalTimeText() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -64,8 +71,17 @@ std::string LocalTimeText() {
 }
 
 std::string GetEnv(const std::string& name) {
-  const char* v = std::getenv(name.c_str());
-  return v ? v : "";
+  if (const char* v = std::getenv(name.c_str())) return v;
+  // Windows names ignore case ("ComSpec"); the exact name wins when both exist.
+  if (name.empty() || name.find('=') != std::string::npos) return "";
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text = *entry;
+    const size_t eq = text.find('=');
+    if (eq != std::string_view::npos && EqualsIgnoringCase(text.substr(0, eq), name)) {
+      return std::string(text.substr(eq + 1));
+    }
+  }
+  return "";
 }
 
 void EndProcess(int exit_code) {

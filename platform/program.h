@@ -26,10 +26,14 @@ int VersionMinor();
 // an argument holding a blank is quoted again after its first "=".
 std::string ArgumentText(const std::vector<std::string>& args);
 
+// True when standard error is a terminal, so a person is reading it.
+bool StandardErrorIsTerminal();
+
 // Local date and time, "yyyy-MM-dd HH:mm:ss".
 std::string LocalTimeText();
 
-// The value of an environment variable, "" when unset.
+// The value of an environment variable, "" when unset. Names ignore case
+// when the exact one is missing, as on Windows.
 std::string GetEnv(const std::string& name);
 
 // Ends the process. Tests install a hook that throws instead of exiting.

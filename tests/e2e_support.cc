@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -91,7 +92,20 @@ RunResult Run(const std::string& program, const RunOptions& options) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in_path.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int terminal = -1;
+  if (options.error_to_terminal) {
+    terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0 || !ptsname(terminal)) {
+      if (terminal >= 0) close(terminal);
+      posix_spawn_file_actions_destroy(&actions);
+      RunResult none;
+      none.no_terminal = true;
+      return none;
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, ptsname(terminal), O_RDWR | O_NOCTTY, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, options.folder.c_str());
 
   std::vector<std::string> args{program};
@@ -105,6 +119,7 @@ RunResult Run(const std::string& program, const RunOptions& options) {
   int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
+    if (terminal >= 0) close(terminal);
     result.err = "cannot start " + program;
     return result;
   }
@@ -130,7 +145,16 @@ RunResult Run(const std::string& program, const RunOptions& options) {
   if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
   result.cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   result.out = ReadFile(out_path);
-  result.err = ReadFile(err_path);
+  if (terminal >= 0) {
+    // The child has ended: what it wrote waits in the terminal's buffer.
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(terminal, buf, sizeof buf)) > 0) result.err.append(buf, static_cast<size_t>(n));
+    close(terminal);
+  } else {
+    result.err = ReadFile(err_path);
+  }
   return result;
 }
 

@@ -41,6 +41,7 @@ struct RunOptions {
   std::vector<std::string> unset_env;
   std::optional<std::string> input;             // standard input; none: /dev/null
   std::string folder;                           // "" keeps this process's folder
+  bool error_to_terminal = false;               // standard error on a pseudo-terminal
   int timeout_ms = 30000;
   // Called with the started program's process id before it is waited for.
   std::function<void(int pid)> while_running;
@@ -52,6 +53,7 @@ struct RunResult {
   std::string out;
   std::string err;
   double cpu_seconds = 0;  // user + system, with the children it waited for
+  bool no_terminal = false;  // a terminal was asked for and none could be opened
 };
 
 // Runs `program` directly (no shell) and waits for it to end, killing it

@@ -1,0 +1,153 @@
+// A user's own collection set up the way the README tells: the demo database
+// copied beside the built Quorvel, with or without a Drives.ini.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    out.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return out;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::string Windows(const std::string& host) {
+  std::string out = "Z:" + host;
+  for (char& c : out) c = c == '/' ? '\\' : c;
+  return out;
+}
+
+class OwnCollectionTest : public ::testing::Test {
+ protected:
+  // The programs and a copy of the demo database in `folder` (relative).
+  std::string Stage(const std::string& folder) {
+    const std::string at = root_ / folder;
+    fs::create_directories(at);
+    fs::copy(std::string(SOURCE_DIR) + "/demo/Demo", at + "/Demo", fs::copy_options::recursive);
+    root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), folder + "/demo_emulator");
+    return root_.CopyProgram(e2e::BuiltProgram("Quorvel"), folder + "/Quorvel");
+  }
+  e2e::RunResult Quorvel(const std::string& program, const std::vector<std::string>& args,
+                         std::map<std::string, std::string> env = {}) {
+    e2e::RunOptions options;
+    options.args = args;
+    options.set_env = std::move(env);
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.folder = fs::path(program).parent_path().string();
+    return e2e::Run(program, options);
+  }
+  std::vector<std::string> Log(const std::string& folder) { return Lines(e2e::ReadFile(root_ / folder + "/Quorvel.log")); }
+
+  e2e::TempFolder root_;
+};
+
+// The system names the program's folder with links resolved; Drives.ini
+// names the drive through the link the user made.
+TEST_F(OwnCollectionTest, DriveFolderReachedThroughALink) {
+  Stage("real/c/Launcher");
+  root_.Write("real/c/Launcher/Drives.ini", "[Drives]\r\nC=" + root_ / "clink" + "\r\n");
+  root_.Write("real/c/Launcher/Vantorra.ini", "[Paths]\r\nTembrel=\\Tembrel\r\n");
+  fs::create_directory_symlink(root_ / "real/c", root_ / "clink");
+  const e2e::RunResult r = Quorvel(root_ / "clink/Launcher/Quorvel", {"db=Demo", "id=3", "wait=1"});
+  const std::vector<std::string> log = Log("real/c/Launcher");
+  EXPECT_EQ(r.exit_code, 0) << e2e::ReadFile(root_ / "real/c/Launcher/Quorvel.log");
+  EXPECT_TRUE(HasLine(log, "--> App Path: [C:\\Launcher\\]"));
+  EXPECT_TRUE(HasLine(log, "--> Tembrel path found: [C:\\Tembrel]"));
+  EXPECT_TRUE(HasLine(log, "--> Game path found: [C:\\Launcher\\Demo\\Games]"));
+  EXPECT_TRUE(fs::is_directory(root_ / "real/c/Tembrel"));
+}
+
+// Without Drives.ini the program's drive is Z: = "/": the default temporary
+// folder must not be made there.
+TEST_F(OwnCollectionTest, WithoutDrivesIniTheTemporaryFolderIsTheUsersOwn) {
+  Stage("app");
+  const e2e::RunResult r = Quorvel(root_ / "app/Quorvel", {"db=Demo", "id=3", "wait=1"},
+                                   {{"XDG_CACHE_HOME", root_ / "cache"}});
+  const std::vector<std::string> log = Log("app");
+  EXPECT_EQ(r.exit_code, 0) << e2e::ReadFile(root_ / "app/Quorvel.log");
+  EXPECT_TRUE(HasLine(log, "--> Tembrel path found: [" + Windows(root_ / "cache/Tembrel") + "]"));
+  EXPECT_TRUE(fs::is_directory(root_ / "cache/Tembrel"));
+}
+
+// A Paths.ini saved on Windows holds its folder names in the ANSI code page.
+TEST_F(OwnCollectionTest, GameFolderNamedInTheAnsiCodePage) {
+  Stage("c/Launcher");
+  root_.Write("c/Launcher/Drives.ini", "[Drives]\r\nC=" + root_ / "c" + "\r\n");
+  root_.Write("c/Launcher/Vantorra.ini", "[Paths]\r\nTembrel=C:\\Tembrel\r\n");
+  fs::create_directories(root_ / "c/Spiele");
+  fs::rename(root_ / "c/Launcher/Demo/Games", root_ / "c/Spiele/\xC3\x9C" "ber");
+  root_.Write("c/Launcher/Demo/Paths.ini", "[Games]\r\n1=C:\\Spiele\\\xDC" "ber\r\n");
+  const e2e::RunResult r = Quorvel(root_ / "c/Launcher/Quorvel", {"db=Demo", "id=3", "wait=1"});
+  const std::vector<std::string> log = Log("c/Launcher");
+  EXPECT_EQ(r.exit_code, 0) << e2e::ReadFile(root_ / "c/Launcher/Quorvel.log");
+  EXPECT_TRUE(HasLine(log, "--> Game path found: [C:\\Spiele\\\xC3\x9C" "ber]"));
+}
+
+// The demo's job file starts the stand-in emulator and waits for it.
+TEST_F(OwnCollectionTest, DemoJobFileRunsAndWaits) {
+  root_.CopyProgram(e2e::BuiltProgram("Brindlow"), "app/Brindlow");
+  root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "app/demo_emulator");
+  root_.Write("app/Brindlow.ini", e2e::ReadFile(std::string(SOURCE_DIR) + "/demo/Brindlow.ini"));
+  e2e::RunOptions options;
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.folder = root_.path();
+  const e2e::RunResult r = e2e::Run(root_ / "app/Brindlow", options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("[demo emulator] quit"), std::string::npos) << r.out;  // the waited-for one
+}
+
+// "C:Tools\x" is relative to C:'s current folder, which Brindlow makes its
+// own folder before it looks at any target.
+TEST_F(OwnCollectionTest, DriveRelativeJobTarget) {
+  root_.CopyProgram(e2e::BuiltProgram("Brindlow"), "c/Launcher/Brindlow");
+  root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "c/Launcher/Tools/demo_emulator");
+  root_.Write("c/Launcher/Drives.ini", "[Drives]\r\nC=" + root_ / "c" + "\r\n");
+  root_.Write("c/Launcher/Brindlow.ini", "[Files]\r\nwait=C:Tools\\demo_emulator\r\n");
+  e2e::RunOptions options;
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.folder = root_.path();
+  const e2e::RunResult r = e2e::Run(root_ / "c/Launcher/Brindlow", options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("working folder: " + root_ / "c/Launcher"), std::string::npos) << r.out;
+}
+
+TEST_F(OwnCollectionTest, AFailedRunSaysWhyOnTheTerminal) {
+  const std::string quorvel = Stage("app");
+  e2e::RunOptions options;
+  options.args = {"db=Missing", "id=1"};
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.error_to_terminal = true;
+  const e2e::RunResult r = e2e::Run(quorvel, options);
+  if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("Quorvel: Database: [" + Windows(root_ / "app/Missing/Missing.mdb") + "] not found"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Quorvel: the run log is " + root_ / "app/Quorvel.log"), std::string::npos) << r.err;
+  // A successful run says nothing.
+  options.args = {"db=Demo", "id=3", "wait=1"};
+  options.set_env = {{"XDG_CACHE_HOME", root_ / "cache"}};
+  const e2e::RunResult ok = e2e::Run(quorvel, options);
+  EXPECT_EQ(ok.exit_code, 0);
+  EXPECT_EQ(ok.err, "");
+}
+
+}  // namespace

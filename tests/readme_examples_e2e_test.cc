@@ -1,0 +1,183 @@
+// Every file the README shows as an example, copied into a program folder as
+// a user would copy it and run: ini files, the job file, the interpreter
+// wrapper and the frontend commands.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Example {
+  std::string name;  // the file it stands for, from its first comment line
+  std::string text;
+};
+
+// Fenced blocks whose first comment line names a file ("; Drives.ini, ...",
+// "# wine-cmd: ...", after a "#!" line). Any other "ini" block is an example
+// without a name, which fails the test below.
+std::vector<Example> ReadmeExamples() {
+  std::istringstream in(e2e::ReadFile(std::string(SOURCE_DIR) + "/README.md"));
+  std::vector<Example> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.starts_with("```")) continue;
+    const std::string language = line.substr(3);
+    std::vector<std::string> body;
+    while (std::getline(in, line) && line != "```") body.push_back(line);
+    size_t first = !body.empty() && body[0].starts_with("#!") ? 1 : 0;
+    std::string name;
+    if (first < body.size() && (body[first].starts_with("; ") || body[first].starts_with("# "))) {
+      name = body[first].substr(2);
+      name = name.substr(0, name.find_first_of(",:"));
+    }
+    if (name.find('.') == std::string::npos && name != "wine-cmd") name.clear();
+    if (name.empty() && language != "ini") continue;
+    std::string text;
+    for (const std::string& l : body) text += l + "\n";
+    out.push_back({name, text});
+  }
+  return out;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Blanks separate, double quotes group: how both a frontend and a desktop
+// entry split a command.
+std::vector<std::string> SplitCommand(const std::string& command) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : command) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word.push_back(c);
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+std::string ValueOf(const std::string& text, const std::string& key) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(key)) return line.substr(key.size());
+  }
+  return "";
+}
+
+class ReadmeExamplesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const struct Example& e : ReadmeExamples()) examples_[e.name] = e.text;
+    collection_ = root_ / "vantorra";
+    fs::create_directories(collection_);
+    fs::copy(std::string(SOURCE_DIR) + "/demo/Demo", collection_ + "/Demo", fs::copy_options::recursive);
+    for (const char* program : {"Quorvel", "Brindlow", "demo_emulator"}) {
+      root_.CopyProgram(e2e::BuiltProgram(program), std::string("vantorra/") + program);
+    }
+  }
+  // The example with the README's folders replaced by the test's.
+  std::string ExampleText(const std::string& name) {
+    EXPECT_TRUE(examples_.count(name)) << "the README has no example " << name;
+    std::string text = examples_[name];
+    text = Replace(text, "/home/me/vantorra", collection_);
+    text = Replace(text, "/home/me/bin", root_ / "bin");
+    text = Replace(text, "/media/me/USBSTICK", root_ / "usb");
+    return Replace(text, "/media/cdrom", root_ / "cdrom");
+  }
+  e2e::RunResult RunIn(const std::string& program, const std::vector<std::string>& args,
+                       std::map<std::string, std::string> env = {}) {
+    e2e::RunOptions options;
+    options.args = args;
+    options.set_env = std::move(env);
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.folder = collection_;
+    return e2e::Run(program, options);
+  }
+  std::string Log() { return e2e::ReadFile(collection_ + "/Quorvel.log"); }
+
+  e2e::TempFolder root_;
+  std::string collection_;
+  std::map<std::string, std::string> examples_;
+};
+
+TEST_F(ReadmeExamplesTest, EveryExampleNamesTheFileItStandsFor) {
+  std::set<std::string> names;
+  for (const auto& [name, text] : examples_) names.insert(name.ends_with(".desktop") ? "*.desktop" : name);
+  EXPECT_EQ(names, (std::set<std::string>{"*.desktop", "Brindlow.ini", "Drives.ini", "Emulators.ini",
+                                          "Vantorra.ini", "metadata.pegasus.txt", "wine-cmd"}));
+}
+
+TEST_F(ReadmeExamplesTest, IniFilesOfQuorvel) {
+  root_.Write("vantorra/Drives.ini", ExampleText("Drives.ini"));
+  root_.Write("vantorra/Vantorra.ini", ExampleText("Vantorra.ini"));
+  root_.Write("vantorra/Demo/Emulators.ini", ExampleText("Emulators.ini"));
+  const e2e::RunResult r = RunIn(collection_ + "/Quorvel", {"db=Demo", "id=3", "wait=1"});
+  const std::string log = Log();
+  EXPECT_EQ(r.exit_code, 0) << log;
+  EXPECT_NE(log.find("--> App Path: [C:\\]\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("--> Tembrel path found: [C:\\Tembrel]\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("--> Game Launched by ZANDREL - no errors reported\r\n"), std::string::npos) << log;
+}
+
+TEST_F(ReadmeExamplesTest, JobFileWithTheInterpreterWrapper) {
+  root_.Write("vantorra/Brindlow.ini", ExampleText("Brindlow.ini"));
+  root_.Write("vantorra/Lib/OldPlayer.dll", "");
+  root_.Write("vantorra/Lib/Player.dll", "");
+  root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "vantorra/Tools/Tray.exe");
+  root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "vantorra/Setup/Fix.exe");
+  const std::string wrapper = root_.Write("bin/wine-cmd", ExampleText("wine-cmd"));
+  ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+  // Wine itself is not needed to see what it would be handed.
+  root_.CopyProgram(e2e::BuiltProgram("fake_interpreter"), "fakebin/wine");
+  const std::string notes = root_ / "notes";
+  const e2e::RunResult r =
+      RunIn(collection_ + "/Brindlow", {},
+            {{"ComSpec", wrapper}, {"FAKE_INTERPRETER_LOG", notes}, {"PATH", root_ / "fakebin:/usr/bin:/bin"}});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(e2e::ReadFile(notes),
+            "interpreter\t" + collection_ + "\tcmd.exe\t/c\tregsvr32.exe\t/s\t/u\tLib\\OldPlayer.dll\n" +
+                "interpreter\t" + collection_ + "\tcmd.exe\t/c\tregsvr32.exe\t/s\tLib\\Player.dll\n");
+}
+
+TEST_F(ReadmeExamplesTest, FrontendCommands) {
+  root_.Write("vantorra/Vantorra.ini", "[Paths]\r\nTembrel=" + root_ / "tmp" + "\r\n");
+  const std::string launch = Replace(ValueOf(ExampleText("metadata.pegasus.txt"), "launch: "), "{file.name}",
+                                     "Space Courier.adf");
+  std::string desktop;
+  for (const auto& [name, text] : examples_) {
+    if (name.ends_with(".desktop")) desktop = ValueOf(ExampleText(name), "Exec=");
+  }
+  for (const std::string& command : {launch, desktop}) {
+    const std::vector<std::string> words = SplitCommand(command);
+    ASSERT_GE(words.size(), 2u) << command;
+    const e2e::RunResult r = RunIn(words[0], std::vector<std::string>(words.begin() + 1, words.end()));
+    const std::string log = Log();
+    EXPECT_EQ(r.exit_code, 0) << command << "\n" << log;
+    EXPECT_NE(log.find("--> Game Launched by ZANDREL - no errors reported\r\n"), std::string::npos) << log;
+  }
+}
+
+}  // namespace
