@@ -187,7 +187,8 @@ LauncherRows AddLauncherCases(const Options& o, const std::string& bin, const fs
   return rows;
 }
 
-void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, double floor_ms, double export_ms) {
+void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, double floor_ms, double export_ms,
+                  double wait_floor_cpu_ms) {
   double worst = 0, worst_lookup = 0;
   const double startup = bench::Median(cases[rows.startup].Wall());
   for (size_t k = rows.first_lookup; k <= rows.last_lookup; ++k) {
@@ -204,6 +205,11 @@ void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, doub
   }
   std::printf("  launch by id - floor                  = %.2f ms (target <= 2 ms: %s)\n", by_id - floor_ms,
               by_id - floor_ms <= 2 ? "met" : "NOT met");
+  std::printf("  worst by name / by id                 = %.2f    (target <= 1.3: %s)\n", worst / by_id,
+              worst / by_id <= 1.3 ? "met" : "NOT met");
+  const double id_cpu = bench::Median(cases[rows.by_id].Cpu()) - wait_floor_cpu_ms;
+  std::printf("  by id CPU - start-and-wait CPU        = %.2f ms (target <= 1.5 ms: %s)\n", id_cpu,
+              id_cpu <= 1.5 ? "met" : "NOT met");
 }
 
 // CPU Brindlow spends waiting 3 s for a sleeping program, less the sleeper's own.
@@ -252,6 +258,11 @@ int main(int argc, char** argv) {
   cases.emplace_back("floor: do-nothing program started directly",
                      bench::Command{(temp.path() / "idle_program").string(), {}, "", {}});
   CopyProgram(fs::path(o.bin) / "idle_program", temp.path() / "idle_program");
+  CopyProgram(fs::path(o.bin) / "start_and_wait", temp.path() / "start_and_wait");
+  const size_t wait_floor = cases.size();
+  cases.emplace_back("floor: starts the do-nothing program and waits",
+                     bench::Command{(temp.path() / "start_and_wait").string(),
+                                    {(temp.path() / "idle_program").string()}, "", {}});
   const LauncherRows rows = AddLauncherCases(o, o.bin, temp.path() / "launcher", cases);
   const std::optional<std::string> mdb_export = FindOnPath("mdb-export");
   if (mdb_export) {
@@ -284,7 +295,7 @@ int main(int argc, char** argv) {
   for (const Case& c : cases) PrintRow(c, floor_ms, export_ms);
   if (!mdb_export) std::printf("\n(mdb-export not found: Debian package mdbtools)\n");
 
-  PrintTargets(cases, rows, floor_ms, export_ms);
+  PrintTargets(cases, rows, floor_ms, export_ms, bench::Median(cases[wait_floor].Cpu()));
   if (o.wait_runs > 0) {
     std::printf("\nBrindlow, median of %d runs:\n", o.wait_runs);
     if (MeasureWaiting(o, o.bin, temp.path() / "runner") != 0) return 1;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "launcher/components/jet_database_engine.h"
-#include "launcher/components/like_pattern.h"
+#include "launcher/components/jet/jet_database_engine.h"
+#include "launcher/components/jet/like_pattern.h"
 #include "launcher/launcher.h"
 
 namespace {

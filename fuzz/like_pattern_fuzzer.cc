@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "launcher/components/like_pattern.h"
-#include "launcher/components/text_compare.h"
+#include "launcher/components/jet/like_pattern.h"
+#include "launcher/components/jet/text_compare.h"
 
 namespace {
 

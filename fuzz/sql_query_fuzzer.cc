@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/components/sql_query.h"
+#include "launcher/components/jet/sql_query.h"
 #include "platform/runtime_error.h"
 
 namespace {

@@ -32,6 +32,36 @@ std::string DoubleToText(double d) {
   return platform::WithDecimalSeparator(buf);
 }
 
+// A date as the default regional settings show it: "2/3/2001 4:05:06 AM",
+// the date alone at midnight and the time alone on day 0.
+std::string DateToText(double serial) {
+  if (!std::isfinite(serial) || std::fabs(serial) > 3e6) Overflow();
+  double day = std::trunc(serial);
+  long seconds = std::lround(std::fabs(serial - day) * 86400.0);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    day += serial < 0 ? -1 : 1;
+  }
+  // Civil date of a day count from 1970-01-01.
+  const long z = static_cast<long>(day) - 25569 + 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long doe = z - era * 146097;
+  const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long mp = (5 * doy + 2) / 153;
+  const long d = doy - (153 * mp + 2) / 5 + 1;
+  const long m = mp < 10 ? mp + 3 : mp - 9;
+  const long y = yoe + era * 400 + (m <= 2);
+  char date[80], time[80];
+  std::snprintf(date, sizeof date, "%ld/%ld/%ld", m, d, y);
+  const long h = seconds / 3600;
+  std::snprintf(time, sizeof time, "%ld:%02ld:%02ld %s", h % 12 == 0 ? 12 : h % 12, seconds / 60 % 60, seconds % 60,
+                h < 12 ? "AM" : "PM");
+  if (day == 0) return time;
+  if (seconds == 0) return date;
+  return std::string(date) + " " + time;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The whole text as a number (blanks around it allowed); false when it is none.
@@ -66,6 +96,8 @@ std::string VariantToText(const Variant& v) {
   if (v.IsText()) return v.AsText();
   if (v.IsInteger()) return std::to_string(v.AsInteger());
   if (v.IsBoolean()) return v.AsBoolean() ? "True" : "False";
+  if (v.IsSingle()) return SingleToText(v.AsSingle());
+  if (v.IsDate()) return DateToText(v.AsDate());
   return DoubleToText(v.AsDouble());
 }
 
@@ -79,6 +111,8 @@ int32_t VariantToLong(const Variant& v) {
     return static_cast<int32_t>(i);
   }
   if (v.IsDouble()) return RoundToLong(v.AsDouble());
+  if (v.IsSingle()) return RoundToLong(v.AsSingle());
+  if (v.IsDate()) return RoundToLong(v.AsDate());
   return TextToLong(v.AsText());
 }
 
@@ -88,6 +122,8 @@ Truth VariantToTruth(const Variant& v) {
   if (v.IsBoolean()) return v.AsBoolean() ? kTrue : kFalse;
   if (v.IsInteger()) return ToTruth(v.AsInteger() != 0);
   if (v.IsDouble()) return ToTruth(v.AsDouble() != 0);
+  if (v.IsSingle()) return ToTruth(v.AsSingle() != 0);
+  if (v.IsDate()) return ToTruth(v.AsDate() != 0);
   const std::string& t = v.AsText();
   if (t == "True" || t == "true" || t == "TRUE") return kTrue;
   if (t == "False" || t == "false" || t == "FALSE") return kFalse;

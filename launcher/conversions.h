@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "launcher/components/variant.h"
+#include "launcher/components/jet/variant.h"
 #include "launcher/truth.h"
 
 namespace launcher {

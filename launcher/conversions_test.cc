@@ -49,6 +49,35 @@ TEST(Conversions, TextAndTruth) {
   EXPECT_EQ(ErrorOf([] { VariantToTruth(Variant::Null()); }), 94);
 }
 
+TEST(Conversions, SingleColumnsKeepTheirOwnDigits) {
+  // As a Double 0.1f would read 0.100000001490116.
+  EXPECT_EQ(VariantToText(Variant(0.1f)), "0.1");
+  EXPECT_EQ(VariantToText(Variant(1.5f)), "1.5");
+  EXPECT_EQ(VariantToLong(Variant(2.5f)), 2);
+  EXPECT_EQ(VariantToLong(Variant(3.5f)), 4);
+  EXPECT_EQ(VariantToTruth(Variant(0.0f)), kFalse);
+  EXPECT_EQ(VariantToTruth(Variant(-1.0f)), kTrue);
+  EXPECT_EQ(ErrorOf([] { VariantToLong(Variant(3e9f)); }), 6);
+}
+
+TEST(Conversions, DatesReadAsTheDefaultRegionalSettingsShowThem) {
+  const struct {
+    double serial;
+    const char* text;
+  } cases[] = {
+      {36925.17020833334, "2/3/2001 4:05:06 AM"},
+      {36925.0, "2/3/2001"},          // midnight: the date alone
+      {0.5, "12:00:00 PM"},           // day 0: the time alone
+      {1.0, "12/31/1899"},
+      {-1.25, "12/29/1899 6:00:00 AM"},  // before day 0 the time still counts forward
+      {2.0 + 0.999999999, "1/2/1900"},  // rounds up to the next midnight
+      {11017.75, "2/28/1930 6:00:00 PM"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VariantToText(Variant(DateValue{c.serial})), c.text) << c.serial;
+  EXPECT_EQ(VariantToLong(Variant(DateValue{36925.5})), 36926);  // half to even
+  EXPECT_EQ(VariantToTruth(Variant(DateValue{0})), kFalse);
+}
+
 TEST(Conversions, CommandLineNumbers) {
   EXPECT_EQ(TextToLong("-1"), -1);
   EXPECT_EQ(TextToLong("007"), 7);

@@ -32,6 +32,10 @@ Truth ComputeLaunchFlag(const Variant& fa, Truth valid_game_path_found) {
     is_true = fa.AsInteger() == -1;
   } else if (fa.IsDouble()) {
     is_true = fa.AsDouble() == -1.0;
+  } else if (fa.IsSingle()) {
+    is_true = fa.AsSingle() == -1.0f;
+  } else if (fa.IsDate()) {
+    is_true = fa.AsDate() == -1.0;
   } else if (fa.IsEmpty()) {
     is_true = false;
   } else {

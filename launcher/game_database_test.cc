@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "launcher/components/jet_database_engine.h"
+#include "launcher/components/jet/jet_database_engine.h"
 #include "launcher/launcher_harness.h"
 
 namespace launcher {

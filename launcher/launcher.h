@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "launcher/components/database_engine.h"
+#include "launcher/components/jet/database_engine.h"
 #include "launcher/components/launch_engine.h"
 #include "launcher/components/support_component.h"
 #include "launcher/launcher_state.h"

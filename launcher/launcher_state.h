@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/components/database_engine.h"
+#include "launcher/components/jet/database_engine.h"
 #include "launcher/components/support_component.h"
 #include "launcher/truth.h"
 

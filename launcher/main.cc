@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "launcher/components/emulator_engine.h"
-#include "launcher/components/jet_database_engine.h"
+#include "launcher/components/jet/jet_database_engine.h"
 #include "launcher/components/local_support_component.h"
 #include "launcher/launcher.h"
 #include "platform/dialog.h"

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "launcher/components/archive_entry_path.h"
-#include "launcher/components/text_compare.h"
+#include "launcher/components/jet/text_compare.h"
 
 namespace launcher {
 

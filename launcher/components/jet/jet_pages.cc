@@ -1,0 +1,74 @@
+// Chunked, bounded page reads of an open Jet file; see jet_pages.h.
+#include "launcher/components/jet/jet_pages.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace launcher {
+
+namespace {
+
+constexpr uint32_t kChunkPages = 16;
+constexpr size_t kChunks = 4;
+
+}  // namespace
+
+JetPages::JetPages(int fd, size_t page_size, uint32_t page_count)
+    : fd_(fd), page_size_(page_size), page_count_(page_count), chunks_(kChunks) {}
+
+JetPages::~JetPages() {
+  if (fd_ >= 0) close(fd_);
+}
+
+const unsigned char* JetPages::Page(uint32_t page) {
+  if (page >= page_count_ || fd_ < 0) return nullptr;
+  // The chunk of the last hit first: scans stay on one for a while.
+  const Chunk& last = chunks_[last_hit_];
+  if (page - last.first < last.pages && page >= last.first) {
+    return last.bytes.get() + static_cast<size_t>(page - last.first) * page_size_;
+  }
+  for (size_t k = 0; k < chunks_.size(); ++k) {
+    const Chunk& c = chunks_[k];
+    if (c.pages > 0 && page >= c.first && page - c.first < c.pages) {
+      last_hit_ = k;
+      return c.bytes.get() + static_cast<size_t>(page - c.first) * page_size_;
+    }
+  }
+  // A page shortly after one already read continues a scan (a table's pages
+  // may be interleaved with others'): read ahead, twice as far each time.
+  // Any other (catalog, index, a record) comes alone, so a lookup by key
+  // reads and touches a few pages, not a few chunks.
+  uint32_t pages = 1;
+  for (const Chunk& c : chunks_) {
+    const uint32_t end = c.first + c.pages;
+    if (c.pages > 0 && page >= end && page - end < kChunkPages) {
+      pages = std::max(pages, std::min(kChunkPages, 2 * c.pages));
+    }
+  }
+  pages = std::min(pages, page_count_ - page);
+  last_hit_ = next_victim_;
+  Chunk& c = chunks_[next_victim_];
+  next_victim_ = (next_victim_ + 1) % chunks_.size();
+  const uint32_t first = page;
+  // Not zeroed: only the pages read are ever handed out.
+  if (!c.bytes) c.bytes = std::make_unique_for_overwrite<unsigned char[]>(kChunkPages * page_size_);
+  c.pages = 0;
+  const size_t want = static_cast<size_t>(pages) * page_size_;
+  size_t got = 0;
+  while (got < want) {
+    const ssize_t n = pread(fd_, c.bytes.get() + got, want - got, static_cast<off_t>(first * page_size_ + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  // Short: the file shrank since it was opened, or cannot be read. Read
+  // ahead keeps what it got; the page asked for must be whole.
+  if (got < page_size_) return nullptr;
+  c.first = first;
+  c.pages = static_cast<uint32_t>(got / page_size_);
+  return c.bytes.get();
+}
+
+}  // namespace launcher

@@ -1,0 +1,60 @@
+#include "launcher/components/jet/jet_pages.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/test_folder.h"
+
+namespace launcher {
+namespace {
+
+constexpr size_t kPageSize = 4096;
+
+// Each page filled with its own number, so a wrong page is seen at once.
+std::string NumberedPages(uint32_t count) {
+  std::string bytes;
+  for (uint32_t p = 0; p < count; ++p) bytes.append(kPageSize, static_cast<char>('A' + p % 50));
+  return bytes;
+}
+
+bool IsPage(const unsigned char* bytes, uint32_t page) {
+  if (!bytes) return false;
+  for (size_t i = 0; i < kPageSize; i += 509) {
+    if (bytes[i] != static_cast<unsigned char>('A' + page % 50)) return false;
+  }
+  return bytes[kPageSize - 1] == static_cast<unsigned char>('A' + page % 50);
+}
+
+TEST(JetPages, EveryAccessPatternGetsTheRightPage) {
+  platform::TestFolder t;
+  constexpr uint32_t kCount = 100;
+  t.Write("db.mdb", NumberedPages(kCount));
+  JetPages pages(open((t / "db.mdb").c_str(), O_RDONLY | O_CLOEXEC), kPageSize, kCount);
+  std::vector<uint32_t> order;
+  for (uint32_t p = 0; p < kCount; ++p) order.push_back(p);         // a scan
+  for (uint32_t p = 1; p < kCount; p += 3) order.push_back(p);      // interleaved
+  for (uint32_t p = kCount; p-- > 0;) order.push_back(p);           // backwards
+  for (uint32_t p : {5u, 77u, 6u, 78u, 40u, 99u, 0u, 98u, 41u}) order.push_back(p);  // jumps
+  for (uint32_t p : order) ASSERT_TRUE(IsPage(pages.Page(p), p)) << "page " << p;
+  EXPECT_EQ(pages.Page(kCount), nullptr);
+  EXPECT_EQ(pages.Page(UINT32_MAX), nullptr);
+}
+
+TEST(JetPages, PagesMissingFromTheFileAreNotHandedOut) {
+  platform::TestFolder t;
+  t.Write("db.mdb", NumberedPages(10) + std::string(100, 'x'));  // the last page cut short
+  // The header claimed more pages than the file holds.
+  JetPages pages(open((t / "db.mdb").c_str(), O_RDONLY | O_CLOEXEC), kPageSize, 12);
+  EXPECT_TRUE(IsPage(pages.Page(9), 9));
+  EXPECT_EQ(pages.Page(10), nullptr);
+  EXPECT_EQ(pages.Page(11), nullptr);
+  // A scan reading ahead over the end still gets the pages that are there.
+  JetPages scan(open((t / "db.mdb").c_str(), O_RDONLY | O_CLOEXEC), kPageSize, 12);
+  for (uint32_t p = 0; p < 10; ++p) EXPECT_TRUE(IsPage(scan.Page(p), p)) << p;
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,26 @@
+// Text values of Jet files, decoded to UTF-8. Jet 4 keeps text as UTF-16LE,
+// or "compressed" after an FF FE mark: one byte per character (U+0001..U+00FF),
+// a zero byte switching between one and two bytes per character. Jet 3 keeps
+// one byte per character in the file's code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace launcher {
+
+// Appends the text to `out`. Surrogate pairs become one character, a lone
+// surrogate U+FFFD; an odd last byte of UTF-16 is dropped.
+void AppendJet4Text(std::string_view bytes, std::string& out);
+
+// Appends Jet 3 text in the Western European code page (1252), the one Jet 3
+// files are written in here.
+void AppendJet3Text(std::string_view bytes, std::string& out);
+
+inline std::string DecodeJet4Text(std::string_view bytes) {
+  std::string out;
+  AppendJet4Text(bytes, out);
+  return out;
+}
+
+}  // namespace launcher
