@@ -1,9 +1,12 @@
 #include "platform/console_dialog.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/private_profile.h"
+#include "platform/progress_text.h"
+#include "platform/terminal.h"
 
 namespace platform {
 
@@ -43,7 +46,41 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+constexpr auto kRedraw = std::chrono::milliseconds(250);
+
+std::string ProgressLine(const ProgressBox& box, const WorkProgress& work, size_t columns) {
+  std::string amount = ": " + ProgressAmount(work.done(), work.expected());
+  const double fraction = ProgressFraction(work.done(), work.expected());
+  if (fraction >= 0) amount += " (" + std::to_string(static_cast<int>(fraction * 100)) + "%)";
+  std::string action = box.action;
+  // Names come from the database: none may steer the terminal.
+  for (char& c : action) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  // A line wider than the terminal would wrap, and the next one could not
+  // draw over it: the start of a long path gives way first.
+  if (columns > 0 && action.size() + amount.size() >= columns) {
+    const size_t room = columns - 1 > amount.size() + 3 ? columns - 1 - amount.size() - 3 : 0;
+    action = "..." + action.substr(action.size() - std::min(room, action.size()));
+  }
+  return action + amount;
+}
+
 }  // namespace
+
+void ConsoleDialog::ShowProgress(const ProgressBox& box, WorkProgress& work) {
+  if (!IsTerminal(out_)) {
+    work.WaitFinished();
+    return;
+  }
+  do {
+    // Carriage return, the line, then erase what a longer line left.
+    fprintf(out_, "\r%s\x1b[K", ProgressLine(box, work, TerminalColumns(out_)).c_str());
+    fflush(out_);
+  } while (!work.WaitFinished(kRedraw));
+  fprintf(out_, "\r\x1b[K");
+  fflush(out_);
+}
 
 DialogAnswer ConsoleDialog::Show(const MessageBox& box) {
   std::vector<Choice> choices = ChoicesFor(box.buttons);

@@ -1,9 +1,14 @@
 #include "platform/console_dialog.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -63,6 +68,74 @@ TEST(ConsoleDialogTest, AsksAgainUntilAButtonIsNamed) {
   }
   EXPECT_NE(Ask(kAri, DialogAnswer::kAbort, "?\n").shown.find("Please answer Abort, Retry or Ignore."),
             std::string::npos);
+}
+
+constexpr uint64_t kMB = 1024 * 1024;
+
+// What arrives on `fd` until `want` was read, the writer closed, or 10 s passed.
+std::string ReadUntil(int fd, const std::string& want) {
+  std::string got;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (got.find(want) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+// A long name gives way from its start so the line never wraps, and no byte
+// of it reaches the terminal as a control character.
+TEST(ConsoleProgressTest, OneLineRedrawnInPlaceOnATerminal) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_col = 40;
+  size.ws_row = 24;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  FILE* out = fdopen(slave, "w");
+  ASSERT_TRUE(out);
+  ConsoleDialog console(stdin, out);
+  const ProgressBox box{"Title", "Unpacking C:\\Games\\" + std::string(40, 'x') + "\\G\x1b.zip"};
+  WorkProgress progress;
+  progress.Expect(4 * kMB);
+  progress.Add(kMB);
+  std::thread shown([&] { console.ShowProgress(box, progress); });
+  const std::string first = "\r...xxxxx\\G?.zip: 1.0 MB of 4.0 MB (25%)\x1b[K";
+  EXPECT_EQ(ReadUntil(master, first), first);
+  progress.Add(kMB);
+  EXPECT_NE(ReadUntil(master, "(50%)\x1b[K").find("\r...xxxxx\\G?.zip: 2.0 MB of 4.0 MB (50%)\x1b[K"),
+            std::string::npos);
+  progress.Finish();
+  shown.join();
+  // The line is wiped once the work ended, for whatever comes next.
+  const std::string rest = ReadUntil(master, "\r\x1b[K");
+  ASSERT_GE(rest.size(), 4u);
+  EXPECT_EQ(rest.substr(rest.size() - 4), "\r\x1b[K");
+  fclose(out);
+  close(master);
+}
+
+TEST(ConsoleProgressTest, NothingWhereNoTerminalIs) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  FILE* out = fdopen(fds[1], "w");
+  ASSERT_TRUE(out);
+  ConsoleDialog console(stdin, out);
+  WorkProgress progress;
+  progress.Expect(4 * kMB);
+  std::thread work([&] {
+    progress.Add(kMB);
+    progress.Finish();
+  });
+  console.ShowProgress({"Title", "Unpacking C:\\Games\\Game.zip"}, progress);
+  work.join();
+  EXPECT_TRUE(progress.finished()) << "it returns once the work ended";
+  fclose(out);
+  EXPECT_EQ(ReadUntil(fds[0], "never"), "");
+  close(fds[0]);
 }
 
 }  // namespace

@@ -43,6 +43,16 @@ class ModuleDialog : public Dialog {
     return console_.Show(box);
   }
 
+  void ShowProgress(const ProgressBox& box, WorkProgress& work) override {
+    std::call_once(load_, [this] { Load(); });
+    if (progress_) {
+      const DesktopProgressRequest request{box.title.data(), box.title.size(), box.action.data(), box.action.size(),
+                                           &work, &Poll, &Cancel};
+      if (progress_(&request)) return;
+    }
+    console_.ShowProgress(box, work);
+  }
+
  private:
   // Only from the program's own folder; without the module (or the toolkit
   // it needs) every box goes to the console.
@@ -51,10 +61,23 @@ class ModuleDialog : public Dialog {
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) return;
     show_ = reinterpret_cast<ShowDesktopBoxFunction>(dlsym(module, DESKTOP_BOX_ENTRY));
+    progress_ = reinterpret_cast<ShowDesktopProgressFunction>(dlsym(module, DESKTOP_PROGRESS_ENTRY));
   }
+
+  static int Poll(void* work, unsigned long long* done, unsigned long long* expected) {
+    const WorkProgress& progress = *static_cast<WorkProgress*>(work);
+    // Finished first: what it did by then is all it did.
+    const bool finished = progress.finished();
+    *done = progress.done();
+    *expected = progress.expected();
+    return finished;
+  }
+
+  static void Cancel(void* work) { static_cast<WorkProgress*>(work)->Cancel(); }
 
   std::once_flag load_;
   ShowDesktopBoxFunction show_ = nullptr;
+  ShowDesktopProgressFunction progress_ = nullptr;
   ConsoleDialog console_;
 };
 

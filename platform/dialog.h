@@ -1,7 +1,10 @@
 // Message boxes: the only way both programs speak to a person outside the log.
 #pragma once
 
+#include <chrono>
 #include <string>
+
+#include "platform/work_progress.h"
 
 namespace platform {
 
@@ -23,6 +26,12 @@ class Dialog {
   virtual ~Dialog() = default;
   // Shows the box modally; returns only when it has been answered.
   virtual DialogAnswer Show(const MessageBox& box) = 0;
+
+  // Long work that has run for ProgressDelay() is shown until it ends: how
+  // far it got, and a way to cancel it. Returns once `work` finished.
+  virtual void ShowProgress(const ProgressBox& box, WorkProgress& work);
+  // Quicker work shows nothing, so ordinary launches never flash a window.
+  virtual std::chrono::milliseconds ProgressDelay() const { return std::chrono::milliseconds(500); }
 };
 
 // The desktop dialog when a display can be opened, else the console one.

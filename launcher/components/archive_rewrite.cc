@@ -20,10 +20,16 @@ constexpr size_t kMaxTempStem = 200;  // keeps the temporary name within NAME_MA
 constexpr char kTempMark[] = ".rewrite-";
 
 // Checked between pieces of work, so a request to end leaves no half-written file.
-bool Stopped(std::string* error) {
-  if (!platform::TerminationRequested()) return false;
-  *error = std::string("the launcher was told to stop (") + platform::TerminationSignalName() + ")";
-  return true;
+bool Stopped(const platform::WorkProgress* progress, std::string* error) {
+  if (platform::TerminationRequested()) {
+    *error = std::string("the launcher was told to stop (") + platform::TerminationSignalName() + ")";
+    return true;
+  }
+  if (progress && progress->cancelled()) {
+    *error = "cancelled by the user";
+    return true;
+  }
+  return false;
 }
 
 // "<folder>", "<name>" of a host path.
@@ -93,7 +99,8 @@ class TempFile {
 
 class Rewriter {
  public:
-  Rewriter(const RewritePlan& plan, ArchiveSink& sink) : plan_(plan), sink_(sink) {}
+  Rewriter(const RewritePlan& plan, ArchiveSink& sink, platform::WorkProgress* progress)
+      : plan_(plan), sink_(sink), progress_(progress) {}
 
   bool WriteAll(std::string* error) {
     ArchiveReader reader;
@@ -154,7 +161,8 @@ class Rewriter {
         return false;
       }
       if (n == 0) break;
-      if (Stopped(error)) return false;
+      if (Stopped(progress_, error)) return false;
+      if (progress_) progress_->Add(static_cast<uint64_t>(n));
       done += static_cast<uint64_t>(n);
       if (done > size) break;
       hash.Add(buffer.data(), static_cast<size_t>(n));
@@ -188,12 +196,14 @@ class Rewriter {
 
   const RewritePlan& plan_;
   ArchiveSink& sink_;
+  platform::WorkProgress* const progress_;
   std::vector<Written> written_;
   std::string comment_;
 };
 
 // Reads the new archive back and compares every entry with what was written.
-bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewriter, std::string* error) {
+bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewriter, platform::WorkProgress* progress,
+            std::string* error) {
   const std::vector<Written>& written = rewriter.written();
   ArchiveReader reader;
   if (reader.Open(path) != ArchiveReader::OpenResult::kOpened || reader.format() != format) {
@@ -213,7 +223,8 @@ bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewri
     Hash hash;
     uint64_t size = 0;
     for (int64_t n; (n = reader.Read(buffer.data(), buffer.size())) != 0;) {
-      if (n < 0 || Stopped(error)) break;
+      if (n < 0 || Stopped(progress, error)) break;
+      if (progress) progress->Add(static_cast<uint64_t>(n));
       hash.Add(buffer.data(), static_cast<size_t>(n));
       size += static_cast<uint64_t>(n);
     }
@@ -235,7 +246,7 @@ bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewri
 
 }  // namespace
 
-std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault) {
+std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, platform::WorkProgress* progress) {
   auto failing = [&](const char* step) { return fault && fault(step); };
   const platform::FileStatus current = platform::StatusOf(plan.archive);
   if (!SameFile(current, plan.unpacked)) return "it changed while the game ran";
@@ -268,23 +279,36 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault) {
   std::unique_ptr<ArchiveSink> sink =
       plan.legacy ? OpenLegacyZipSink(out.get()) : OpenLibarchiveSink(format, out.get(), &error);
   if (!sink) return "the new archive cannot be started: " + error;
-  Rewriter rewriter(plan, *sink);
+  Rewriter rewriter(plan, *sink, progress);
   if (!rewriter.WriteAll(&error) || failing("write") || !out->Sync(&error) || !out->Close(&error)) {
+    if (progress && progress->cancelled()) return "cancelled by the user";
     return "writing the new archive failed" + (error.empty() ? "" : ": " + error);
   }
   sink.reset();
-  if (failing("verify") || !Verify(out->path(), format, rewriter, &error)) {
+  if (failing("verify") || !Verify(out->path(), format, rewriter, progress, &error)) {
     return error.empty() ? "the new archive does not read back as written" : error;
   }
   // Someone else's change in the meantime wins over ours.
   if (!SameFile(platform::StatusOf(plan.archive), plan.unpacked)) return "it changed while the game ran";
-  if (Stopped(&error)) return error;
+  if (Stopped(progress, &error)) return error;
   if (failing("replace") || !platform::ReplaceFile(out->path(), plan.archive, &error)) {
     return "the new archive cannot take the old one's place" + (error.empty() ? "" : ": " + error);
   }
   temp.Release();
   platform::SyncFolder(folder);
   return "";
+}
+
+uint64_t RewriteBytes(const RewritePlan& plan) {
+  const std::set<size_t> changed(plan.changed.begin(), plan.changed.end());
+  uint64_t total = 0;
+  for (size_t i = 0; i < plan.entries.size(); ++i) {
+    if (plan.entries[i].folder) continue;
+    total += changed.count(i) ? platform::StatusOf(plan.folder + "/" + plan.entries[i].path).size : plan.entries[i].size;
+  }
+  for (const std::string& path : plan.added) total += platform::StatusOf(plan.folder + "/" + path).size;
+  // Written once, read back once.
+  return 2 * total;
 }
 
 bool ArchiveChangedSince(const RewritePlan& plan) { return !SameFile(platform::StatusOf(plan.archive), plan.unpacked); }

@@ -12,6 +12,7 @@
 #include "launcher/components/archive_reader.h"
 #include "launcher/components/archive_unpack.h"
 #include "platform/file_ops.h"
+#include "platform/work_progress.h"
 
 namespace launcher {
 
@@ -32,9 +33,14 @@ using RewriteFault = std::function<bool(const std::string& step)>;
 
 // "" once the new archive is in place; else why not. A read-only archive, or
 // one that belongs to another user (unless the owner can be kept), is not
-// written. A request to end the program stops the work and leaves the
-// archive as it was.
-std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault = {});
+// written. A request to end the program, or a cancel through `progress`,
+// stops the work and leaves the archive as it was. `progress` counts the
+// bytes written and then read back.
+std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault = {},
+                           platform::WorkProgress* progress = nullptr);
+
+// The bytes RewriteArchive will write and read back for `plan`.
+uint64_t RewriteBytes(const RewritePlan& plan);
 
 // Whether the archive is no longer the file that was unpacked (written or
 // replaced since, or gone).

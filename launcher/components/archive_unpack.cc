@@ -35,17 +35,20 @@ std::string RefusedType(EntryType type) {
 
 class Unpacker {
  public:
-  Unpacker(ArchiveReader& reader, const std::string& folder, const ArchiveLimits& limits)
+  Unpacker(ArchiveReader& reader, const std::string& folder, const ArchiveLimits& limits,
+           platform::WorkProgress* progress)
       : reader_(reader),
         folder_(folder),
         limits_(limits),
-        max_bytes_(static_cast<uint64_t>(limits.max_unpacked_mb) * 1024 * 1024) {}
+        max_bytes_(static_cast<uint64_t>(limits.max_unpacked_mb) * 1024 * 1024),
+        progress_(progress) {}
 
   UnpackResult Run() {
     UnpackResult result;
     ArchiveEntryInfo info;
     int64_t count = 0;
     while (reader_.Next(&info)) {
+      if (Cancelled()) return CancelledResult();
       if (++count > limits_.max_entries) {
         return Failed("holds more than " + std::to_string(limits_.max_entries) +
                       " entries (the limit is [Archives] MaxEntries in Emulators.ini)");
@@ -65,7 +68,7 @@ class Unpacker {
       uint32_t crc = 0;
       if (!MakeParents(*path, &error) ||
           !(folder ? MakeFolderOnce(*path, &error) : UnpackFile(info, *path, &size, &crc, &error))) {
-        return Failed(error);
+        return Cancelled() ? CancelledResult() : Failed(error);
       }
       result.entries.push_back({info.name, *path, folder, size, crc});
     }
@@ -75,6 +78,14 @@ class Unpacker {
   }
 
  private:
+  bool Cancelled() const { return progress_ && progress_->cancelled(); }
+
+  static UnpackResult CancelledResult() {
+    UnpackResult result = Failed("was not unpacked: cancelled by the user");
+    result.cancelled = true;
+    return result;
+  }
+
   static UnpackResult Failed(std::string error) {
     UnpackResult result;
     result.error = std::move(error);
@@ -141,6 +152,10 @@ class Unpacker {
         *error = TooBig();
         return false;
       }
+      if (progress_) {
+        progress_->Add(static_cast<uint64_t>(n));
+        if (progress_->cancelled()) return false;
+      }
       if (!out->Write(buffer.data(), static_cast<size_t>(n), &why)) {
         *error = "cannot be unpacked: " + Quoted(path) + ": " + why;
         return false;
@@ -158,6 +173,7 @@ class Unpacker {
   const std::string& folder_;
   const ArchiveLimits& limits_;
   const uint64_t max_bytes_;
+  platform::WorkProgress* const progress_;
   uint64_t unpacked_ = 0;
   std::set<std::string> files_;
   std::set<std::string> folders_;
@@ -165,8 +181,9 @@ class Unpacker {
 
 }  // namespace
 
-UnpackResult UnpackArchive(ArchiveReader& reader, const std::string& folder, const ArchiveLimits& limits) {
-  return Unpacker(reader, folder, limits).Run();
+UnpackResult UnpackArchive(ArchiveReader& reader, const std::string& folder, const ArchiveLimits& limits,
+                           platform::WorkProgress* progress) {
+  return Unpacker(reader, folder, limits, progress).Run();
 }
 
 }  // namespace launcher

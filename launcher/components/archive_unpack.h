@@ -10,6 +10,7 @@
 
 #include "launcher/components/archive_limits.h"
 #include "launcher/components/archive_reader.h"
+#include "platform/work_progress.h"
 
 namespace launcher {
 
@@ -25,10 +26,13 @@ struct UnpackResult {
   bool ok = false;
   std::vector<UnpackedEntry> entries;  // in archive order
   std::string error;                   // completes "The archive <name> ..."
+  bool cancelled = false;              // by the user, through `progress`
 };
 
 // `folder` exists and is empty. On failure it may hold part of the archive;
-// nothing is ever written outside it.
-UnpackResult UnpackArchive(ArchiveReader& reader, const std::string& folder, const ArchiveLimits& limits);
+// nothing is ever written outside it. `progress`, when given, counts the
+// bytes unpacked, and its cancel stops the work between pieces.
+UnpackResult UnpackArchive(ArchiveReader& reader, const std::string& folder, const ArchiveLimits& limits,
+                           platform::WorkProgress* progress = nullptr);
 
 }  // namespace launcher

@@ -133,7 +133,11 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   plan.added = changes.added;
   // From here a request to end the launcher waits for the archive to be whole again.
   platform::HeldTermination held;
-  const std::string error = RewriteArchive(plan, fault);
+  std::string error;
+  platform::WorkProgress progress;
+  progress.Expect(RewriteBytes(plan));
+  platform::RunWithProgress(&dialog, {kTitle, "Writing changes back into " + display}, progress,
+                            [&] { error = RewriteArchive(plan, fault, &progress); });
   if (!error.empty()) {
     std::vector<std::string> kept = with_added();
     kept.insert(kept.end(), unstorable.begin(), unstorable.end());

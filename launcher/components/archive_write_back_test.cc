@@ -281,5 +281,55 @@ TEST_F(WriteBackTest, AnAddedNameTheArchiveCannotHoldIsKeptAndTheRestWrittenBack
   EXPECT_NE(dialog.shown()[0].text.find(result), std::string::npos);
 }
 
+// Writing back slowed down by the test until the user cancels it, while
+// writing and while reading back: the archive stays byte for byte, and the
+// changes are kept where the box and the log say.
+TEST_F(WriteBackTest, CancelledWritingLeavesTheArchiveAndKeepsTheChanges) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip",
+                                 {{"Game.adf", std::string(300000, 'd')}, {"Save.adf", "save v1"}}));
+  const std::string bytes = Bytes("Game.zip");
+  struct Stage {
+    const char* what;
+    bool box_cancels;
+    platform::WorkProgress::Pace pace;
+  } stages[] = {
+      {"writing", true, [](platform::WorkProgress& work) { work.WaitCancelled(std::chrono::minutes(1)); }},
+      // The second half of the bytes expected is the reading back; Cancel
+      // comes from the test there, as the box would send it.
+      {"reading back", false,
+       [](platform::WorkProgress& work) {
+         if (work.done() > work.expected() / 2) work.Cancel();
+       }},
+  };
+  size_t round = 0;
+  for (const auto& [stage, box_cancels, pace] : stages) {
+    std::unique_ptr<UnpackedGame> game = Unpack("Game.zip");
+    Play(*game, "Save.adf", "save v2");
+    platform::ScriptedDialog dialog;
+    dialog.set_progress_delay(std::chrono::milliseconds(0));
+    dialog.set_cancel_progress(box_cancels);
+    platform::WorkProgress::SetPaceForTests(pace);
+    const std::string result = game->WriteBack(Settings(true, false, kAdditionalIgnore, true), dialog);
+    platform::WorkProgress::SetPaceForTests(nullptr);
+    const std::string why = "Nothing was written back into C:\\Games\\Game.zip: cancelled by the user; the archive "
+                            "was left as it was; " + test::KeptInTemp() + "Game.zip ";
+    EXPECT_EQ(result.substr(0, why.size()), why) << stage;
+    if (box_cancels) {
+      ASSERT_EQ(dialog.progress_shown().size(), 1u);
+      EXPECT_EQ(dialog.progress_shown()[0].action, "Writing changes back into C:\\Games\\Game.zip");
+    }
+    ASSERT_EQ(dialog.shown().size(), 1u) << stage;
+    EXPECT_EQ(dialog.shown()[0].text, result + "\n\nChanged:\n  Save.adf");
+    EXPECT_EQ(dialog.shown()[0].icon, DialogIcon::kWarning);
+    EXPECT_EQ(Bytes("Game.zip"), bytes) << stage;
+    EXPECT_EQ(GamesFolder(), std::vector<std::string>{"Game.zip"}) << stage << ": no temporary file is left";
+    const std::vector<std::string> kept = test::RecoveredFolders(t_ / "Temp");
+    ASSERT_EQ(kept.size(), ++round) << stage;
+    for (const std::string& folder : kept) {
+      EXPECT_EQ(test::FilesIn(folder), (std::map<std::string, std::string>{{"Save.adf", "save v2"}})) << stage;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace launcher

@@ -88,6 +88,7 @@ std::string EmulatorEngine::RunGame(int32_t emulator_index, std::string& game_pa
     request.limits = *limits;
     request.file_to_run = file_to_run;
     request.filename_index = filename_index;
+    request.progress = &dialog();
     UnpackOutcome outcome = UnpackedGame::Unpack(request);
     if (!outcome.error.empty()) return outcome.error;
     unpacked = std::move(outcome.game);

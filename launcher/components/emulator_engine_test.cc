@@ -154,6 +154,27 @@ TEST_F(EmulatorEngineTest, UnchangedArchiveStaysAndTheFolderGoes) {
   EXPECT_TRUE(TempIsEmpty());
 }
 
+TEST_F(EmulatorEngineTest, CancelledUnpackingStartsNoEmulator) {
+  ASSERT_TRUE(test::WriteArchive(Host("Launcher/Demo/Games/Game.zip"), "zip", {{"Game.adf", "a"}}));
+  const std::string zip = "C:\\Launcher\\Demo\\Games\\Game.zip";
+  const std::string started = folder_ / "started";
+  WriteIni("[Emulator0]\nProgram=touch\nArguments=" + started + "\n");
+  {
+    platform::WorkWaitsForCancel slow;
+    dialog_.set_progress_delay(std::chrono::milliseconds(0));
+    dialog_.set_cancel_progress(true);
+    EXPECT_EQ(Run(0, zip), "The launch was cancelled by the user while " + zip + " was being unpacked");
+  }
+  EXPECT_FALSE(std::filesystem::exists(started));
+  EXPECT_TRUE(TempIsEmpty());
+  ASSERT_EQ(dialog_.progress_shown().size(), 1u);
+  EXPECT_EQ(dialog_.progress_shown()[0].action, "Unpacking " + zip);
+
+  dialog_.set_cancel_progress(false);
+  EXPECT_EQ(Run(0, zip), "");
+  EXPECT_TRUE(std::filesystem::exists(started)) << "the same launch, not cancelled";
+}
+
 TEST_F(EmulatorEngineTest, EveryRunClearsWhatEarlierRunsLeft) {
   std::string error;
   std::unique_ptr<UnpackFolder> left = UnpackFolder::Create(Host("Launcher/Temp"), &error);

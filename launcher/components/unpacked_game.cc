@@ -8,6 +8,29 @@
 
 namespace launcher {
 
+namespace {
+
+constexpr char kProgressTitle[] = "Vantorra Launcher";
+
+// The bytes the archive's headers promise, read from a second look at it
+// while the unpacking runs. Left unknown for RAR, where passing over an
+// entry of a solid archive means unpacking it.
+void ExpectUnpacked(const std::string& archive, ArchiveFormat format, platform::WorkProgress& work) {
+  if (format == ArchiveFormat::kRar) return;
+  ArchiveReader reader;
+  if (reader.Open(archive) != ArchiveReader::OpenResult::kOpened) return;
+  uint64_t total = 0;
+  for (ArchiveEntryInfo info; reader.Next(&info);) {
+    if (work.finished() || work.cancelled()) return;
+    if (info.type != EntryType::kFile) continue;
+    if (info.size < 0) return;
+    total += static_cast<uint64_t>(info.size);
+  }
+  if (reader.error().empty()) work.Expect(total);
+}
+
+}  // namespace
+
 UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   UnpackOutcome outcome;
   auto fail = [&](const std::string& text) {
@@ -47,7 +70,17 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   if (!game->folder_) return fail("cannot be unpacked: " + error);
   game->content_ = game->folder_->content();
 
-  UnpackResult unpacked = UnpackArchive(reader, game->content_, request.limits);
+  UnpackResult unpacked;
+  platform::WorkProgress progress;
+  platform::RunWithProgress(
+      request.progress, {kProgressTitle, "Unpacking " + request.display}, progress,
+      [&] { unpacked = UnpackArchive(reader, game->content_, request.limits, &progress); },
+      [&](platform::WorkProgress& work) { ExpectUnpacked(*archive, reader.format(), work); });
+  if (unpacked.cancelled) {
+    outcome.game.reset();
+    outcome.error = "The launch was cancelled by the user while " + request.display + " was being unpacked";
+    return outcome;
+  }
   if (!unpacked.ok) return fail(unpacked.error);
   std::optional<size_t> chosen = ChooseFileToRun(unpacked.entries, request.file_to_run, request.filename_index, &error);
   if (!chosen) return fail(error);

@@ -27,6 +27,7 @@ struct UnpackRequest {
   ArchiveLimits limits;
   std::string file_to_run;
   int32_t filename_index = 0;
+  platform::Dialog* progress = nullptr;  // shows long unpacking, which it can cancel; nullptr: nothing shown
 };
 
 // `game` when the file was unpacked; `error` when it is an archive that could
@@ -56,6 +57,7 @@ class UnpackedGame {
   // After the emulator ended: see WriteBackChanges. What was to go back and
   // did not is moved to a folder of its own under the user's "Recovered"
   // folder (or, when even that fails, the unpacked folder stays).
+  // Long writing shows its progress through `dialog` and can be cancelled there.
   std::string WriteBack(const ReZipSettings& settings, platform::Dialog& dialog, const RewriteFault& fault = {});
 
  private:

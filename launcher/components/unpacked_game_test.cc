@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "launcher/components/leftover_folders.h"
 #include "launcher/components/test_archives.h"
 #include "launcher/components/test_own_folder.h"
 #include "platform/process_status.h"
+#include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
 
 namespace launcher {
@@ -23,7 +26,7 @@ class UnpackedGameTest : public testing::Test {
   }
 
   UnpackOutcome Unpack(const std::string& file, const std::string& file_to_run = "", int32_t index = 0,
-                       ArchiveLimits limits = {}) {
+                       ArchiveLimits limits = {}, platform::Dialog* progress = nullptr) {
     UnpackRequest request;
     request.archive = t_ / ("Games/" + file);
     request.display = "C:\\Games\\" + file;
@@ -32,6 +35,7 @@ class UnpackedGameTest : public testing::Test {
     request.limits = limits;
     request.file_to_run = file_to_run;
     request.filename_index = index;
+    request.progress = progress;
     return UnpackedGame::Unpack(request);
   }
 
@@ -122,6 +126,51 @@ TEST_F(UnpackedGameTest, LeftWithARunningEmulatorItStays) {
   EXPECT_TRUE(fs::exists(folder + "/Game.adf"));
   ClearLeftoverFolders(t_ / "Temp");
   EXPECT_TRUE(fs::exists(folder));
+}
+
+// Unpacking slowed down by the test: the box appears, and Cancel ends the
+// launch with nothing left behind; quick unpacking shows no box at all.
+TEST_F(UnpackedGameTest, LongUnpackingShowsItsProgressAndCanBeCancelled) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip",
+                                 {{"Disks/", "", test::Entry::kFolder},
+                                  {"Disks/Game.adf", std::string(200000, 'g')},
+                                  {"Manual.txt", "read me"}}));
+  const std::string action = "Unpacking C:\\Games\\Game.zip";
+  {
+    platform::ScriptedDialog quick;
+    quick.set_progress_delay(std::chrono::minutes(1));
+    UnpackOutcome outcome = Unpack("Game.zip", "", 0, {}, &quick);
+    ASSERT_TRUE(outcome.game) << outcome.error;
+    EXPECT_TRUE(quick.progress_shown().empty());
+  }
+  {
+    platform::WorkWaitsForCancel slow;
+    platform::ScriptedDialog cancelling;
+    cancelling.set_progress_delay(std::chrono::milliseconds(0));
+    cancelling.set_cancel_progress(true);
+    UnpackOutcome outcome = Unpack("Game.zip", "", 0, {}, &cancelling);
+    EXPECT_FALSE(outcome.game);
+    EXPECT_EQ(outcome.error, "The launch was cancelled by the user while C:\\Games\\Game.zip was being unpacked");
+    ASSERT_EQ(cancelling.progress_shown().size(), 1u);
+    EXPECT_EQ(cancelling.progress_shown()[0].action, action);
+    EXPECT_EQ(cancelling.progress_shown()[0].title, "Vantorra Launcher");
+    EXPECT_TRUE(TempIsEmpty()) << "the partial folder is removed";
+  }
+  // Not cancelled: the work goes on once the box knows the bytes to expect.
+  static std::atomic<uint64_t> expected{0};
+  platform::WorkProgress::SetPaceForTests([](platform::WorkProgress& work) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (work.expected() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    expected = work.expected();
+  });
+  platform::ScriptedDialog watching;
+  watching.set_progress_delay(std::chrono::milliseconds(0));
+  UnpackOutcome outcome = Unpack("Game.zip", "", 0, {}, &watching);
+  platform::WorkProgress::SetPaceForTests(nullptr);
+  ASSERT_TRUE(outcome.game) << outcome.error;
+  EXPECT_EQ(platform::ReadHostFile(outcome.game->run_file()), std::string(200000, 'g'));
+  EXPECT_EQ(watching.progress_shown().size(), 1u);
+  EXPECT_EQ(expected, 200007u) << "the files' sizes from the headers";
 }
 
 }  // namespace
