@@ -58,4 +58,12 @@ std::string PrintableName(std::string_view name) {
   return out;
 }
 
+std::string QuotedName(std::string_view name) {
+  // Appended, not added up: GCC 12 warns wrongly about "\"" + std::string.
+  std::string text(1, '"');
+  text += PrintableName(name);
+  text += '"';
+  return text;
+}
+
 }  // namespace launcher

@@ -24,5 +24,7 @@ bool ZipNameIsUtf8(std::string_view name);
 // The name for messages and boxes: control characters and bytes that are not
 // UTF-8 appear as \xNN.
 std::string PrintableName(std::string_view name);
+// The same in double quotes.
+std::string QuotedName(std::string_view name);
 
 }  // namespace launcher

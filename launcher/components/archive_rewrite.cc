@@ -157,7 +157,7 @@ class Rewriter {
     while (true) {
       int64_t n = source.Read(buffer.data(), buffer.size());
       if (n < 0) {
-        *error = "\"" + PrintableName(written_.back().name) + "\" cannot be read";
+        *error = QuotedName(written_.back().name) + " cannot be read";
         return false;
       }
       if (n == 0) break;
@@ -169,7 +169,7 @@ class Rewriter {
       if (!sink_.Write(buffer.data(), static_cast<size_t>(n), error)) return false;
     }
     if (done != size) {
-      *error = "\"" + PrintableName(written_.back().name) + "\" changed size while it was being written";
+      *error = QuotedName(written_.back().name) + " changed size while it was being written";
       return false;
     }
     written_.back().size = done;

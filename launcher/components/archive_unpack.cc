@@ -15,7 +15,7 @@ namespace {
 
 constexpr size_t kChunk = 64 * 1024;
 
-std::string Quoted(const std::string& name) { return "\"" + PrintableName(name) + "\""; }
+std::string Quoted(const std::string& name) { return QuotedName(name); }
 
 // Why an entry of this type is refused; "" when it is not.
 std::string RefusedType(EntryType type) {

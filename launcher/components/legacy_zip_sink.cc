@@ -29,7 +29,7 @@ void Put32(std::string* out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-std::string Quoted(const std::string& name) { return "\"" + PrintableName(name) + "\""; }
+std::string Quoted(const std::string& name) { return QuotedName(name); }
 
 // DOS date and time in local time; DOS has no dates before 1980.
 std::pair<uint16_t, uint16_t> DosDateTime(int64_t seconds) {
