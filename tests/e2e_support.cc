@@ -158,6 +158,18 @@ RunResult Run(const std::string& program, const RunOptions& options) {
   return result;
 }
 
+std::vector<std::string> Lines(const std::string& text, const std::string& end) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t stop = text.find(end, pos);
+    if (stop == std::string::npos) stop = text.size();
+    out.push_back(text.substr(pos, stop - pos));
+    pos = stop + end.size();
+  }
+  return out;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

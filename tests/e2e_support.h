@@ -61,6 +61,9 @@ struct RunResult {
 // running cannot hold the result back.
 RunResult Run(const std::string& program, const RunOptions& options = {});
 
+// The text cut at each `end` (the run log's CR LF unless told otherwise).
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\r\n");
+
 // Whole file; "" when it cannot be read.
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);

@@ -60,18 +60,6 @@ std::vector<std::string> Changed(const std::map<std::string, std::string>& befor
   return out;
 }
 
-std::vector<std::string> Lines(const std::string& text, const std::string& end) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t stop = text.find(end, pos);
-    if (stop == std::string::npos) stop = text.size();
-    out.push_back(text.substr(pos, stop - pos));
-    pos = stop + end.size();
-  }
-  return out;
-}
-
 // A box as the console shows it when no display is named.
 std::string Box(const std::string& kind, const std::string& title, const std::string& text) {
   return "[" + kind + "] " + title + "\n" + text + "\n[OK]\n";
@@ -125,7 +113,7 @@ class LauncherStage {
 
   e2e::TempFolder& dir() { return dir_; }
   std::string LogPath() const { return dir_ / "c/Launcher/Quorvel.log"; }
-  std::vector<std::string> Log() const { return Lines(e2e::ReadFile(LogPath()), "\r\n"); }
+  std::vector<std::string> Log() const { return e2e::Lines(e2e::ReadFile(LogPath()), "\r\n"); }
 
   e2e::RunResult Quorvel(const std::vector<std::string>& args) const {
     e2e::RunOptions options;
@@ -313,7 +301,7 @@ class HostileJobRunnerTest : public testing::Test {
     return e2e::Run(brindlow_, options);
   }
 
-  std::vector<std::string> Notes() const { return Lines(e2e::ReadFile(notes_), "\n"); }
+  std::vector<std::string> Notes() const { return e2e::Lines(e2e::ReadFile(notes_), "\n"); }
 
   e2e::TempFolder dir_;
   std::string elsewhere_ = dir_ / "elsewhere";

@@ -8,18 +8,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return out;
-}
-
 std::vector<std::string> Split0(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream in(text);
@@ -55,7 +43,7 @@ class LauncherE2eTest : public ::testing::Test {
     options.folder = dir_.path();
     return e2e::Run(quorvel_, options);
   }
-  std::vector<std::string> Log() { return Lines(e2e::ReadFile(dir_ / "c/Launcher/Quorvel.log")); }
+  std::vector<std::string> Log() { return e2e::Lines(e2e::ReadFile(dir_ / "c/Launcher/Quorvel.log")); }
 
   e2e::TempFolder dir_;
   std::string quorvel_;

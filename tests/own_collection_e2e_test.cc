@@ -12,18 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return out;
-}
-
 bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -53,7 +41,7 @@ class OwnCollectionTest : public ::testing::Test {
     options.folder = fs::path(program).parent_path().string();
     return e2e::Run(program, options);
   }
-  std::vector<std::string> Log(const std::string& folder) { return Lines(e2e::ReadFile(root_ / folder + "/Quorvel.log")); }
+  std::vector<std::string> Log(const std::string& folder) { return e2e::Lines(e2e::ReadFile(root_ / folder + "/Quorvel.log")); }
 
   e2e::TempFolder root_;
 };
