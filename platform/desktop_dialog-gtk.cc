@@ -1,16 +1,14 @@
 // The desktop message box on GTK 3, built as the module the programs load
 // with their first box. The programs have no main loop: each box runs one
 // modally and lets the window go before it returns.
-#include <errno.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/desktop_dialog_layout.h"
 #include "platform/desktop_dialog_module.h"
+#include "platform/gtk_start.h"
 
 namespace platform {
 
@@ -145,9 +143,7 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, KeyContext* context) {
 class DesktopDialog {
  public:
   int Show(const MessageBox& box) {
-    if (!Started()) return 0;
-    // GTK belongs to the thread that started it.
-    if (std::this_thread::get_id() != thread_) return 0;
+    if (!StartGtk()) return 0;
 
     const GdkRectangle work = WorkArea();
     GtkWidget* window = gtk_dialog_new();
@@ -220,32 +216,9 @@ class DesktopDialog {
       g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
       gtk_widget_destroy(window);
     }
-    Settle();
+    SettleGtk();
     return static_cast<int>(AnswerForResponse(box, response));
   }
-
- private:
-  // Lets the server take the window down before the program goes on.
-  static void Settle() {
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-    gdk_display_sync(gdk_display_get_default());
-    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  }
-
-  bool Started() {
-    std::call_once(start_, [this] {
-      // The programs' text handling assumes the C locale; GTK must not change it.
-      gtk_disable_setlocale();
-      g_set_prgname(program_invocation_short_name);
-      started_ = gtk_init_check(nullptr, nullptr);
-      thread_ = std::this_thread::get_id();
-    });
-    return started_;
-  }
-
-  std::once_flag start_;
-  bool started_ = false;
-  std::thread::id thread_;
 };
 
 }  // namespace

@@ -3,15 +3,13 @@
 // thread that shows the boxes, reads them a few times a second. It stays
 // above other windows and cannot be minimised, so a launch in progress is
 // never hidden behind the frontend that started it.
-#include <errno.h>
 #include <gtk/gtk.h>
 
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/desktop_dialog_layout.h"
 #include "platform/desktop_dialog_module.h"
+#include "platform/gtk_start.h"
 #include "platform/progress_text.h"
 
 namespace platform {
@@ -127,39 +125,17 @@ class ProgressWindow {
   bool cancelling_ = false;
 };
 
-// Lets the server take the window down before the program goes on.
-void Settle() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  gdk_display_sync(gdk_display_get_default());
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
-// GTK as the message boxes start it; whichever comes first starts it, and it
-// belongs to that thread.
-bool Started() {
-  static std::once_flag start;
-  static bool started = false;
-  static std::thread::id thread;
-  std::call_once(start, [] {
-    // The programs' text handling assumes the C locale; GTK must not change it.
-    gtk_disable_setlocale();
-    g_set_prgname(program_invocation_short_name);
-    started = gtk_init_check(nullptr, nullptr);
-    thread = std::this_thread::get_id();
-  });
-  return started && std::this_thread::get_id() == thread;
-}
 
 }  // namespace
 
 }  // namespace platform
 
 extern "C" __attribute__((visibility("default"))) int ShowDesktopProgress(const DesktopProgressRequest* request) {
-  if (!platform::Started()) return 0;
+  if (!platform::StartGtk()) return 0;
   {
     platform::ProgressWindow window(*request);
     window.Run();
   }
-  platform::Settle();
+  platform::SettleGtk();
   return 1;
 }
