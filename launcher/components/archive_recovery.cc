@@ -1,5 +1,6 @@
 #include "launcher/components/archive_recovery.h"
 
+#include "launcher/components/program_location.h"
 #include "platform/file_ops.h"
 #include "platform/program.h"
 #include "platform/tree_beneath.h"
@@ -36,16 +37,16 @@ std::optional<std::string> MakeRecoveryFolder(const std::string& root, const std
 
 }  // namespace
 
-std::string RecoveryRoot(const std::string& own_folder) { return own_folder + "/" + kRecovered; }
-
-std::optional<std::string> KeepChanges(const std::string& recovery_root, const std::string& archive_name,
-                                       const std::string& unpacked, const std::vector<std::string>& paths,
+std::optional<std::string> KeepChanges(const std::string& unpack_folder, const std::string& archive,
+                                       const std::string& content, const std::vector<std::string>& paths,
                                        std::string* error) {
-  std::optional<std::string> folder = MakeRecoveryFolder(recovery_root, archive_name, error);
+  const std::string root = HostParentFolder(unpack_folder) + "/" + kRecovered;
+  const std::string name = archive.substr(archive.find_last_of('/') + 1);
+  std::optional<std::string> folder = MakeRecoveryFolder(root, name, error);
   if (!folder) return std::nullopt;
   for (const std::string& path : paths) {
     std::string why;
-    if (!platform::MoveBeneath(unpacked, path, *folder, &why) && error->empty()) *error = "cannot move " + why;
+    if (!platform::MoveBeneath(content, path, *folder, &why) && error->empty()) *error = "cannot move " + why;
   }
   return folder;
 }

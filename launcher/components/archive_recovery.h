@@ -12,15 +12,14 @@
 
 namespace launcher {
 
-// "<own folder>/Recovered", for the user's own folder under the temporary folder.
-std::string RecoveryRoot(const std::string& own_folder);
-
-// Moves `paths` (below `unpacked`, "/" between parts) into a new folder
-// "<recovery_root>/<archive_name> <date> <time>". Its host path; nullopt with
-// the reason in *error when it cannot be made. When some files cannot be
-// moved (they stay where they were), the path with the reason in *error.
-std::optional<std::string> KeepChanges(const std::string& recovery_root, const std::string& archive_name,
-                                       const std::string& unpacked, const std::vector<std::string>& paths,
+// Moves `paths` (below `content`, the game's files in the unpack folder
+// `unpack_folder`; "/" between parts) into a new folder "<archive name>
+// <date> <time>" in "Recovered" beside the unpack folder, in the user's own
+// folder. Its host path; nullopt with the reason in *error when it cannot be
+// made. When some files cannot be moved (they stay where they were), the path
+// with the reason in *error.
+std::optional<std::string> KeepChanges(const std::string& unpack_folder, const std::string& archive,
+                                       const std::string& content, const std::vector<std::string>& paths,
                                        std::string* error);
 
 }  // namespace launcher

@@ -6,6 +6,7 @@
 #include "launcher/components/archive_name_storage.h"
 #include "launcher/components/legacy_zip_sink.h"
 #include "launcher/components/libarchive_sink.h"
+#include "launcher/components/program_location.h"
 #include "platform/file_stream.h"
 #include "platform/owned_files.h"
 #include "platform/process_status.h"
@@ -35,8 +36,7 @@ bool Stopped(const platform::WorkProgress* progress, std::string* error) {
 // "<folder>", "<name>" of a host path.
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
   const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  return {HostParentFolder(path), slash == std::string::npos ? path : path.substr(slash + 1)};
 }
 
 // ".<name>.rewrite-": what every temporary file of this archive starts with;

@@ -8,8 +8,6 @@ namespace launcher {
 
 namespace {
 
-// The title the launcher's own boxes carry.
-constexpr char kTitle[] = "Vantorra Launcher";
 constexpr size_t kListedNames = 10;
 
 std::string NameList(const std::vector<std::string>& names) {
@@ -27,12 +25,13 @@ std::string ChangeList(const std::vector<std::string>& changed, const std::vecto
 }
 
 bool AskYesNo(platform::Dialog& dialog, const std::string& text, platform::DialogAnswer default_answer) {
-  return dialog.Show({text, kTitle, platform::DialogIcon::kNone, platform::DialogButtons::kYesNo, default_answer}) ==
-         platform::DialogAnswer::kYes;
+  const platform::MessageBox box{text, kArchiveBoxTitle, platform::DialogIcon::kNone,
+                                 platform::DialogButtons::kYesNo, default_answer};
+  return dialog.Show(box) == platform::DialogAnswer::kYes;
 }
 
 void Tell(platform::Dialog& dialog, const std::string& text, platform::DialogIcon icon) {
-  dialog.Show({text, kTitle, icon, platform::DialogButtons::kOk, platform::DialogAnswer::kOk});
+  dialog.Show({text, kArchiveBoxTitle, icon, platform::DialogButtons::kOk, platform::DialogAnswer::kOk});
 }
 
 }  // namespace
@@ -136,7 +135,7 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   std::string error;
   platform::WorkProgress progress;
   progress.Expect(RewriteBytes(plan));
-  platform::RunWithProgress(&dialog, {kTitle, "Writing changes back into " + display}, progress,
+  platform::RunWithProgress(&dialog, {kArchiveBoxTitle, "Writing changes back into " + display}, progress,
                             [&] { error = RewriteArchive(plan, fault, &progress); });
   if (!error.empty()) {
     std::vector<std::string> kept = with_added();

@@ -15,6 +15,9 @@
 
 namespace launcher {
 
+// The title of the boxes about a game's archive: the launcher's own.
+inline constexpr char kArchiveBoxTitle[] = "Vantorra Launcher";
+
 enum ReZipAdditional : int32_t { kAdditionalIgnore = 0, kAdditionalZip = 1, kAdditionalAsk = 2 };
 
 struct ReZipSettings {

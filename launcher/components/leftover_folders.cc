@@ -16,11 +16,9 @@ void ClearLeftoverFolders(const std::string& temp_host) {
       const std::string content = leftover.path + "/game";
       std::vector<std::string> changed = FilesNotInArchive(leftover.archive, content);
       if (!changed.empty()) {
-        const std::string own = leftover.path.substr(0, leftover.path.find_last_of('/'));
-        const std::string name = leftover.archive.substr(leftover.archive.find_last_of('/') + 1);
         std::string error;
         // Kept for a later try when the changes cannot be moved.
-        if (!KeepChanges(RecoveryRoot(own), name, content, changed, &error) || !error.empty()) continue;
+        if (!KeepChanges(leftover.path, leftover.archive, content, changed, &error) || !error.empty()) continue;
       }
     }
     platform::RemoveTree(leftover.path);

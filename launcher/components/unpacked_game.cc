@@ -10,8 +10,6 @@ namespace launcher {
 
 namespace {
 
-constexpr char kProgressTitle[] = "Vantorra Launcher";
-
 // The bytes the archive's headers promise, read from a second look at it
 // while the unpacking runs. Left unknown for RAR, where passing over an
 // entry of a solid archive means unpacking it.
@@ -73,7 +71,7 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   UnpackResult unpacked;
   platform::WorkProgress progress;
   platform::RunWithProgress(
-      request.progress, {kProgressTitle, "Unpacking " + request.display}, progress,
+      request.progress, {kArchiveBoxTitle, "Unpacking " + request.display}, progress,
       [&] { unpacked = UnpackArchive(reader, game->content_, request.limits, &progress); },
       [&](platform::WorkProgress& work) { ExpectUnpacked(*archive, reader.format(), work); });
   if (unpacked.cancelled) {
@@ -109,11 +107,8 @@ std::string UnpackedGame::WriteBack(const ReZipSettings& settings, platform::Dia
 }
 
 std::string UnpackedGame::KeepChanges(const std::vector<std::string>& paths) {
-  const size_t slash = folder_->path().find_last_of('/');
-  const std::string own = folder_->path().substr(0, slash);
-  const std::string name = plan_.archive.substr(plan_.archive.find_last_of('/') + 1);
   std::string error;
-  std::optional<std::string> kept = launcher::KeepChanges(RecoveryRoot(own), name, content_, paths, &error);
+  std::optional<std::string> kept = launcher::KeepChanges(folder_->path(), plan_.archive, content_, paths, &error);
   if (kept && error.empty()) return "the changes are kept in " + Display(*kept);
   // Never removed while it holds what could not be kept elsewhere; a later run tries again.
   folder_->Keep();
