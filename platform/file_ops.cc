@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "platform/file_status-posix.h"
+
 namespace platform {
 
 namespace {
@@ -57,10 +59,8 @@ bool RemoveAt(int parent_fd, const std::string& name) {
 
 }  // namespace
 
-FileStatus StatusOf(const std::string& host_path) {
+FileStatus StatusFromStat(const struct stat& st) {
   FileStatus status;
-  struct stat st;
-  if (lstat(host_path.c_str(), &st) != 0) return status;
   if (S_ISREG(st.st_mode)) {
     status.kind = EntryKind::kFile;
   } else if (S_ISDIR(st.st_mode)) {
@@ -78,6 +78,12 @@ FileStatus StatusOf(const std::string& host_path) {
   status.owner = st.st_uid;
   status.group = st.st_gid;
   return status;
+}
+
+FileStatus StatusOf(const std::string& host_path) {
+  struct stat st;
+  if (lstat(host_path.c_str(), &st) != 0) return FileStatus();
+  return StatusFromStat(st);
 }
 
 std::optional<std::vector<std::string>> ListFolder(const std::string& host_folder) {

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "platform/file_status-posix.h"
+
 namespace platform {
 
 namespace {
@@ -37,16 +39,7 @@ std::unique_ptr<InputFile> InputFile::OpenAt(int folder_fd, const std::string& n
     return nullptr;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (status) {
-    status->kind = EntryKind::kFile;
-    status->size = static_cast<uint64_t>(st.st_size);
-    status->modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    status->permissions = st.st_mode & 07777;
-    status->device = st.st_dev;
-    status->inode = st.st_ino;
-    status->owner = st.st_uid;
-    status->group = st.st_gid;
-  }
+  if (status) *status = StatusFromStat(st);
   return std::unique_ptr<InputFile>(new InputFile(fd));
 }
 
