@@ -31,7 +31,22 @@ asan:
 	$(MAKE) test PRESET=asan
 
 clean:
-	rm -rf build build-ci build-asan build-release build-fuzz
+	rm -rf build build-ci build-asan build-release build-fuzz build-windows
+
+# --- Windows: cross-built with MinGW-w64, tested under Wine -----------------
+.PHONY: windows windows-build windows-dist
+
+windows-build:
+	@scripts/install-deps windows
+	cmake --preset windows >/dev/null
+	cmake --build --preset windows -j $(JOBS)
+
+windows: windows-build
+	ctest --preset windows -j $(JOBS)
+
+windows-dist: windows-build
+	scripts/windows-dist build-windows dist/Quorvel-windows-x64.zip
+# --- end of Windows ---------------------------------------------------------
 
 # --- Benchmarks and fuzzing (bench/, fuzz/); neither is part of `make test` --
 FUZZ_SECONDS ?= 30
