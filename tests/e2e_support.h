@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_process.h"
+
 namespace e2e {
 
 // A fresh host folder, removed with everything in it afterwards.
@@ -35,26 +37,8 @@ class TempFolder {
 // Host path of a program the build made (BIN_DIR).
 std::string BuiltProgram(const std::string& name);
 
-struct RunOptions {
-  std::vector<std::string> args;                // without the program itself
-  std::map<std::string, std::string> set_env;   // on top of this process's environment
-  std::vector<std::string> unset_env;
-  std::optional<std::string> input;             // standard input; none: /dev/null
-  std::string folder;                           // "" keeps this process's folder
-  bool error_to_terminal = false;               // standard error on a pseudo-terminal
-  int timeout_ms = 30000;
-  // Called with the started program's process id before it is waited for.
-  std::function<void(int pid)> while_running;
-};
-
-struct RunResult {
-  int exit_code = -1;  // 128 + signal when it was killed
-  bool timed_out = false;
-  std::string out;
-  std::string err;
-  double cpu_seconds = 0;  // user + system, with the children it waited for
-  bool no_terminal = false;  // a terminal was asked for and none could be opened
-};
+using RunOptions = platform::TestRunOptions;
+using RunResult = platform::TestRunResult;
 
 // Runs `program` directly (no shell) and waits for it to end, killing it
 // after the time limit. Output goes through files, so a child it leaves
