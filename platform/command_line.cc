@@ -67,8 +67,9 @@ void AppendArguments(const std::string& line, size_t i, std::vector<std::string>
   }
 }
 
-void AppendQuoted(const std::string& arg, std::string* line) {
-  if (!arg.empty() && arg.find_first_of(" \t\n\v\"") == std::string::npos) {
+// Quoted when it is empty or holds one of `specials`.
+void AppendQuoted(const std::string& arg, const char* specials, std::string* line) {
+  if (!arg.empty() && arg.find_first_of(specials) == std::string::npos) {
     *line += arg;
     return;
   }
@@ -118,7 +119,18 @@ std::string JoinCommandLine(const std::string& program, const std::vector<std::s
   std::string line = "\"" + program + "\"";
   for (const std::string& arg : args) {
     line.push_back(' ');
-    AppendQuoted(arg, &line);
+    AppendQuoted(arg, " \t\n\v\"", &line);
+  }
+  return line;
+}
+
+std::optional<std::string> JoinBatchCommandLine(const std::string& program, const std::vector<std::string>& args) {
+  std::string line = "\"" + program + "\"";
+  for (const std::string& arg : args) {
+    if (arg.find_first_of("%\"\r\n") != std::string::npos) return std::nullopt;
+    line.push_back(' ');
+    // Inside quotes the interpreter takes these as they are.
+    AppendQuoted(arg, " \t\v&|<>^(),;=!", &line);
   }
   return line;
 }

@@ -2,6 +2,7 @@
 // list is written as one, so that the program started gets exactly the list.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,12 @@ std::string CommandLineTail(const std::string& command_line);
 // The command line that SplitCommandLine splits back into `program` and
 // `args`. The program's name is always quoted and may hold no quote.
 std::string JoinCommandLine(const std::string& program, const std::vector<std::string>& args);
+
+// The same for a batch file, whose line the command interpreter reads: an
+// argument holding one of its operators ("&", "|", ">", ...) is quoted too, so
+// that it stays text. nullopt when an argument holds what no quoting keeps
+// from the interpreter ("%", a quote, a line break): started anyway, a game's
+// name could run a command.
+std::optional<std::string> JoinBatchCommandLine(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace platform

@@ -84,5 +84,22 @@ TEST(JoinCommandLine, SplitsBackIntoTheSameArguments) {
   EXPECT_EQ(JoinCommandLine("p", {"-x", "a\\b", "fn=C:\\x.adf"}), "\"p\" -x a\\b fn=C:\\x.adf");
 }
 
+TEST(JoinBatchCommandLine, KeepsTheInterpretersOperatorsInQuotes) {
+  struct Case {
+    Args args;
+    std::optional<std::string> line;
+  } cases[] = {
+      {{"-x", "C:\\Games\\a.adf"}, "\"b.bat\" -x C:\\Games\\a.adf"},
+      {{"Tom&Jerry.adf", "a|b", "x>y", "^c", "(1)", "a,b", ""},
+       "\"b.bat\" \"Tom&Jerry.adf\" \"a|b\" \"x>y\" \"^c\" \"(1)\" \"a,b\" \"\""},
+      {{"C:\\two words\\"}, "\"b.bat\" \"C:\\two words\\\\\""},
+      {{"100%"}, std::nullopt},
+      {{"%PATH%"}, std::nullopt},
+      {{"a\" & calc & \""}, std::nullopt},
+      {{"line\nbreak"}, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JoinBatchCommandLine("b.bat", c.args), c.line) << c.args.front();
+}
+
 }  // namespace
 }  // namespace platform

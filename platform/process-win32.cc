@@ -19,6 +19,16 @@ bool IsFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool IsBatchFile(std::string path) {
+  // The system drops trailing dots and blanks: "x.bat." is x.bat.
+  while (!path.empty() && (path.back() == '.' || path.back() == ' ')) path.pop_back();
+  const size_t dot = path.find_last_of(".\\/");
+  if (dot == std::string::npos || path[dot] != '.') return false;
+  std::string extension = path.substr(dot);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return extension == ".bat" || extension == ".cmd";
+}
+
 std::string SystemMessage(DWORD code) {
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -91,6 +101,16 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
   if (host_program.find('"') != std::string::npos) {
     *error = "The program does not exist";
     return std::nullopt;
+  }
+  // The system hands a batch file to the command interpreter, which reads
+  // the line by its own rules.
+  if (IsBatchFile(host_program)) {
+    std::optional<std::string> line = JoinBatchCommandLine(host_program, args);
+    if (!line) {
+      *error = "An argument holds \"%\", a quote or a line break, which a batch file cannot be given safely";
+      return std::nullopt;
+    }
+    return Start(host_program, *line, host_folder, error);
   }
   return Start(host_program, JoinCommandLine(host_program, args), host_folder, error);
 }

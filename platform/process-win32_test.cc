@@ -139,6 +139,23 @@ TEST_F(ProcessWin32Test, TheInterpreterGetsItsLineAsBuilt) {
   EXPECT_EQ(record, (Args{"/s", "/u", "Lib\\Player 2.dll"}));
 }
 
+TEST_F(ProcessWin32Test, ABatchFilesArgumentsStayText) {
+  std::ofstream(scratch_ / "show.cmd", std::ios::binary) << "@echo %1 %2> \"%~dp0shown.txt\"\r\n";
+  std::string error;
+  std::optional<Process> p = StartProgram(scratch_ / "show.cmd", {"Tom&Jerry.adf", "x>y"}, scratch_.path(), &error);
+  ASSERT_TRUE(p) << error;
+  EXPECT_EQ(p->Wait(), 0);
+  std::ifstream in(scratch_ / "shown.txt");
+  std::string shown;
+  std::getline(in, shown);
+  EXPECT_EQ(shown, "\"Tom&Jerry.adf\" \"x>y\"");
+  EXPECT_FALSE(fs::exists(scratch_ / "y")) << "an argument was read as a redirection";
+
+  EXPECT_FALSE(StartProgram(scratch_ / "show.cmd", {"%COMSPEC%"}, "", &error));
+  EXPECT_FALSE(StartProgram(scratch_ / "SHOW.CMD.", {"a\" & echo x > y & \""}, "", &error));
+  EXPECT_FALSE(fs::exists(scratch_ / "y"));
+}
+
 TEST_F(ProcessWin32Test, RunningUntilItEndsAndWaitedFor) {
   EXPECT_TRUE(ProcessIsRunning(CurrentProcessId()));
   const std::string napper = scratch_ / "nap2000.exe";
