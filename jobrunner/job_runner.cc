@@ -9,6 +9,7 @@
 #include "jobrunner/job_file.h"
 #include "jobrunner/program_lookup.h"
 #include "jobrunner/registration_command.h"
+#include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
@@ -48,14 +49,14 @@ bool RunCommandLine(const std::string& command_line, std::string* error) {
     *error = "no command interpreter is named";
     return false;
   }
-  std::vector<std::string> words = platform::SplitCommandLine(command_line);
-  std::optional<std::string> program = FindProgram(words.front());
+  std::optional<std::string> program = FindProgram(platform::SplitCommandLine(command_line).front());
   if (!program) {
     *error = "its path lies on no drive";
     return false;
   }
-  words.erase(words.begin());
-  std::optional<platform::Process> process = platform::StartProgram(*program, words, "", error);
+  // The interpreter reads its line by its own rules: it gets the line as built.
+  std::optional<platform::Process> process =
+      platform::StartProgramWithCommandTail(*program, platform::CommandLineTail(command_line), "", error);
   if (!process) return false;
   process->WaitReapingOthers();
   return true;

@@ -2,24 +2,16 @@
 
 #include "platform/files.h"
 #include "platform/host_path.h"
-#include "platform/program.h"
+#include "platform/program_search.h"
 
 namespace jobrunner {
 
 std::optional<std::string> FindProgram(const std::string& name) {
   std::optional<std::string> here = platform::ToHostPath(name);
-  bool bare = !name.empty() && name.find_first_of("\\/:") == std::string::npos;
-  if (!bare || (here && platform::ProbeFile(*here) == 0)) return here;
-  std::string dirs = platform::GetEnv("PATH");
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (!dir.empty() && dir.front() == '/' && platform::ProbeFile(dir + "/" + name) == 0) return dir + "/" + name;
-    start = end + 1;
-  }
-  return here;
+  if (!platform::IsBareName(name) || (here && platform::ProbeFile(*here) == 0)) return here;
+  std::optional<std::string> found =
+      platform::FindOnPath({name}, [](const std::string& host) { return platform::ProbeFile(host) == 0; });
+  return found ? found : here;
 }
 
 }  // namespace jobrunner

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/process.h"
+#include "platform/command_line.h"
 
 namespace jobrunner {
 namespace {

@@ -1,7 +1,6 @@
 // Quorvel: launches one game of a game database in its emulator.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "launcher/components/emulator_engine.h"
 #include "launcher/components/jet/jet_database_engine.h"
@@ -22,7 +21,7 @@ int main(int argc, char** argv) {
   services.program_folder = platform::ProgramFolder;
   services.version_major = platform::VersionMajor();
   services.version_minor = platform::VersionMinor();
-  services.argument_text = platform::ArgumentText(std::vector<std::string>(argv + 1, argv + argc));
+  services.argument_text = platform::CommandLineText(argc, argv);
   // Someone at a terminal would otherwise see nothing of a failed run.
   if (platform::StandardErrorIsTerminal()) {
     services.report_failure = [](const std::string& line, const std::string& log_host_path) {

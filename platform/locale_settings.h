@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// The decimal separator of the user's locale (LC_NUMERIC/LANG), "." by default.
+// The decimal separator of the user's locale (LC_NUMERIC/LANG; the regional
+// settings on Windows), "." by default.
 const std::string& DecimalSeparator();
 
 // `number`, written with ".", with the user's decimal separator instead.

@@ -8,16 +8,15 @@
 
 #include <cstring>
 
+#include "platform/command_line.h"
 #include "platform/host_path.h"
-#include "platform/program.h"
+#include "platform/program_search.h"
 
 extern char** environ;
 
 namespace platform {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsExecutableFile(const std::string& host) {
   struct stat st;
@@ -32,78 +31,31 @@ int ExitCodeOf(int status) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(const std::string& line) {
-  std::vector<std::string> args;
-  size_t i = 0;
-  const size_t n = line.size();
-  while (i < n && IsBlank(line[i])) ++i;
-  if (i == n) return args;
-
-  // The program name: no backslash rules.
-  std::string program;
-  if (line[i] == '"') {
-    size_t close = line.find('"', i + 1);
-    if (close == std::string::npos) close = n;
-    program = line.substr(i + 1, close - i - 1);
-    i = close < n ? close + 1 : n;
-  } else {
-    while (i < n && !IsBlank(line[i])) program.push_back(line[i++]);
-  }
-  args.push_back(program);
-
-  while (true) {
-    while (i < n && IsBlank(line[i])) ++i;
-    if (i >= n) break;
-    std::string arg;
-    bool quoted = false;
-    while (i < n && (quoted || !IsBlank(line[i]))) {
-      if (line[i] == '\\') {
-        size_t count = 0;
-        while (i < n && line[i] == '\\') {
-          ++count;
-          ++i;
-        }
-        if (i < n && line[i] == '"') {
-          arg.append(count / 2, '\\');
-          if (count % 2) {
-            arg.push_back('"');
-            ++i;
-          }
-        } else {
-          arg.append(count, '\\');
-        }
-        continue;
-      }
-      if (line[i] == '"') {
-        if (quoted && i + 1 < n && line[i + 1] == '"') {
-          arg.push_back('"');
-          i += 2;
-          continue;
-        }
-        quoted = !quoted;
-        ++i;
-        continue;
-      }
-      arg.push_back(line[i++]);
-    }
-    args.push_back(arg);
-  }
-  return args;
+Process& Process::operator=(Process&& other) noexcept {
+  handle_ = other.handle_;
+  pid_ = other.pid_;
+  other.handle_ = kNoHandle;
+  return *this;
 }
 
+// An unwaited child is reaped by ReapEndedChildren or a later wait.
+Process::~Process() = default;
+
 int Process::Wait() {
+  if (handle_ == kNoHandle) return -1;
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0) {
+  while (waitpid(static_cast<pid_t>(handle_), &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
   return ExitCodeOf(status);
 }
 
 int Process::WaitReapingOthers() {
+  if (handle_ == kNoHandle) return -1;
   while (true) {
     int status = 0;
     pid_t ended = waitpid(-1, &status, 0);
-    if (ended == pid_) return ExitCodeOf(status);
+    if (ended == static_cast<pid_t>(handle_)) return ExitCodeOf(status);
     if (ended < 0 && errno != EINTR) return -1;
   }
 }
@@ -141,24 +93,17 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
     *error = std::strerror(rc);
     return std::nullopt;
   }
-  return Process(pid);
+  return Process(pid, pid);
+}
+
+std::optional<Process> StartProgramWithCommandTail(const std::string& host_program, const std::string& command_tail,
+                                                   const std::string& host_folder, std::string* error) {
+  return StartProgram(host_program, SplitArguments(command_tail), host_folder, error);
 }
 
 std::optional<std::string> SearchPath(const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos) return std::nullopt;
-  std::string dirs = GetEnv("PATH");
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(start, end - start);
-    if (!dir.empty() && dir.front() == '/') {
-      std::string candidate = dir + "/" + name;
-      if (IsExecutableFile(candidate)) return candidate;
-    }
-    start = end + 1;
-  }
-  return std::nullopt;
+  return FindOnPath({name}, IsExecutableFile);
 }
 
 std::string ShortPath(const std::string& path) {

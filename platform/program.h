@@ -8,10 +8,12 @@
 
 namespace platform {
 
-// Host folder of the running program file (no trailing "/").
+// Host folder of the running program file (no trailing separator unless it
+// is a root).
 std::string ProgramHostFolder();
 
-// Loads the drive map from "Drives.ini" beside the program.
+// Loads the drive map from "Drives.ini" beside the program. Nothing on
+// Windows, where paths are the system's own.
 void LoadProgramDrives();
 
 // The program's folder as the system reports it, in Windows form (no
@@ -25,6 +27,11 @@ int VersionMinor();
 // own name): a POSIX shell has already removed the quotes the user typed, so
 // an argument holding a blank is quoted again after its first "=".
 std::string ArgumentText(const std::vector<std::string>& args);
+
+// The program's argument text as Windows gives it: on Windows the raw command
+// line after the program's own name, exactly as the program was started with
+// it; on POSIX ArgumentText of argv.
+std::string CommandLineText(int argc, char** argv);
 
 // True when standard error is a terminal, so a person is reading it.
 bool StandardErrorIsTerminal();

@@ -1,7 +1,6 @@
 #include "platform/program.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 namespace platform {
 namespace {
@@ -32,21 +31,6 @@ TEST(LocalTimeText, HasTheLogFormat) {
   for (size_t i : {4u, 7u}) EXPECT_EQ(t[i], '-');
   EXPECT_EQ(t[10], ' ');
   for (size_t i : {13u, 16u}) EXPECT_EQ(t[i], ':');
-}
-
-TEST(GetEnv, NamesIgnoreCaseWhenTheExactOneIsMissing) {
-  setenv("VtTestComSpec", "/bin/mixed", 1);
-  EXPECT_EQ(GetEnv("VtTestComSpec"), "/bin/mixed");
-  EXPECT_EQ(GetEnv("VTTESTCOMSPEC"), "/bin/mixed");
-  EXPECT_EQ(GetEnv("vttestcomspec"), "/bin/mixed");
-  setenv("VTTESTCOMSPEC", "/bin/upper", 1);
-  EXPECT_EQ(GetEnv("VTTESTCOMSPEC"), "/bin/upper");  // the exact name wins
-  EXPECT_EQ(GetEnv("VtTestComSpec"), "/bin/mixed");
-  EXPECT_EQ(GetEnv("VtTestComSpe"), "");
-  EXPECT_EQ(GetEnv("VtTestComSpec=/bin"), "");
-  EXPECT_EQ(GetEnv(""), "");
-  unsetenv("VtTestComSpec");
-  unsetenv("VTTESTCOMSPEC");
 }
 
 }  // namespace

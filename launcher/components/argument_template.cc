@@ -1,6 +1,6 @@
 #include "launcher/components/argument_template.h"
 
-#include "platform/process.h"
+#include "platform/command_line.h"
 
 namespace launcher {
 
@@ -18,14 +18,6 @@ std::string Trim(const std::string& s) {
   if (begin == std::string::npos) return "";
   size_t end = s.find_last_not_of(" \t");
   return s.substr(begin, end - begin + 1);
-}
-
-// SplitCommandLine reads its first word as a program name, without the
-// backslash rules; a stand-in first word makes every template word an argument.
-std::vector<std::string> SplitArguments(const std::string& text) {
-  std::vector<std::string> words = platform::SplitCommandLine("x " + text);
-  words.erase(words.begin());
-  return words;
 }
 
 }  // namespace
@@ -70,7 +62,7 @@ bool Placeholders::Lookup(const std::string& name, std::string* value, std::stri
 bool ExpandTemplate(const std::string& text, const Placeholders& values, std::vector<std::string>* args,
                     std::string* error) {
   args->clear();
-  for (const std::string& word : SplitArguments(text)) {
+  for (const std::string& word : platform::SplitArguments(text)) {
     std::string out;
     for (size_t i = 0; i < word.size();) {
       if (word[i] != '%') {

@@ -3,20 +3,16 @@
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/program_search.h"
 
 namespace launcher {
 
 namespace {
 
-bool IsAbsoluteWindowsPath(const std::string& path) {
-  if (path.size() >= 2 && path[1] == ':') return true;
-  return !path.empty() && (path[0] == '\\' || path[0] == '/');
-}
-
 std::optional<std::string> ToHost(const std::string& path, const std::string& program_folder, const char* what,
                                   std::string* error) {
   std::string win = path;
-  if (!IsAbsoluteWindowsPath(path)) {
+  if (!platform::IsAbsoluteWindowsPath(path)) {
     win = program_folder;
     if (!win.empty() && win.back() != '\\' && win.back() != '/') win += '\\';
     win += path;
@@ -30,7 +26,7 @@ std::optional<std::string> ToHost(const std::string& path, const std::string& pr
 
 std::optional<std::string> LocateProgram(const std::string& program, const std::string& program_folder,
                                          std::string* error) {
-  if (program.find_first_of("\\/:") == std::string::npos) {
+  if (program.empty() || platform::IsBareName(program)) {
     std::optional<std::string> found = platform::SearchPath(program);
     if (!found) *error = "the program \"" + program + "\" was not found on PATH";
     return found;

@@ -2,8 +2,11 @@
 // arguments, each ended by a NUL byte, to the file named by RECORD_ARGS_TO, so
 // a test sees exactly what it was started with. Exits with RECORD_ARGS_EXIT
 // (default 0). With RECORD_PARENT_MAPS_TO set it also copies the memory map
-// of the program that started it there, to show which libraries it loaded.
+// of the program that started it there, to show which libraries it loaded
+// (POSIX only).
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,11 +16,13 @@
 int main(int argc, char** argv) {
   const char* out_path = std::getenv("RECORD_ARGS_TO");
   if (!out_path || !*out_path) return 2;
+#ifndef _WIN32
   if (const char* maps_to = std::getenv("RECORD_PARENT_MAPS_TO")) {
     std::ifstream maps("/proc/" + std::to_string(getppid()) + "/maps");
     std::ofstream out(maps_to, std::ios::trunc);
     if (!(out << maps.rdbuf())) return 2;
   }
+#endif
   std::string record = std::filesystem::current_path().string();
   record.push_back('\0');
   for (int i = 1; i < argc; ++i) {

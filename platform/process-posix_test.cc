@@ -12,8 +12,6 @@
 namespace platform {
 namespace {
 
-using Args = std::vector<std::string>;
-
 // A child that stays until killed, needing nothing but the shell.
 std::optional<Process> StartStoppedChild() {
   std::string error;
@@ -26,30 +24,6 @@ std::optional<Process> StartStoppedChild() {
 bool IsUnreapedChild(pid_t pid) {
   siginfo_t info{};
   return waitid(P_PID, pid, &info, WEXITED | WNOHANG | WNOWAIT) == 0;
-}
-
-TEST(SplitCommandLine, FollowsTheWindowsRules) {
-  struct Case {
-    std::string line;
-    Args want;
-  } cases[] = {
-      {"", {}},
-      {"   ", {}},
-      {"C:\\WINDOWS\\cmd.exe /c  regsvr32.exe /s /u \"Lib\\Player.dll\"",
-       {"C:\\WINDOWS\\cmd.exe", "/c", "regsvr32.exe", "/s", "/u", "Lib\\Player.dll"}},
-      {"\"C:\\Program Files\\x.exe\" a", {"C:\\Program Files\\x.exe", "a"}},
-      {"p \"a b\" c", {"p", "a b", "c"}},
-      {"p a\\\\\\\"b", {"p", "a\\\"b"}},      // 3 backslashes + quote: one backslash, literal quote
-      {"p \"a\\\\\" b", {"p", "a\\", "b"}},  // 2 backslashes + quote: one backslash, quote ends
-      {"p a\\b\\c", {"p", "a\\b\\c"}},
-      {"p \"a\"\"b\"", {"p", "a\"b"}},
-      {"p \"\"", {"p", ""}},
-      {"p\ta\t\tb", {"p", "a", "b"}},
-      {"p \"unclosed arg", {"p", "unclosed arg"}},
-      {"\"unclosed program", {"unclosed program"}},
-      {" /c  x", {"/c", "x"}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.want) << c.line;
 }
 
 TEST(StartProgram, RunsWithoutAShellAndReportsFailures) {
