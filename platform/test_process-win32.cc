@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/command_line.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
 
@@ -13,28 +14,6 @@ namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
-
-// One argument quoted so that the C runtime's parser gives it back unchanged.
-std::wstring Quoted(const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) return arg;
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-    } else if (c == L'"') {
-      out.append(backslashes * 2 + 1, L'\\');
-      out += c;
-      backslashes = 0;
-    } else {
-      out.append(backslashes, L'\\');
-      out += c;
-      backslashes = 0;
-    }
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
 
 // The environment block: this process's variables with the options applied.
 // Names ignore case, as Windows compares them.
@@ -106,8 +85,7 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
   HANDLE out = OpenForChild(out_path, true);
   HANDLE err = OpenForChild(err_path, true);
 
-  std::wstring command_line = Quoted(Wide(program));
-  for (const std::string& arg : options.args) command_line += L" " + Quoted(Wide(arg));
+  std::wstring command_line = Wide(JoinCommandLine(program, options.args));
   std::wstring env = EnvironmentBlock(options);
   std::wstring folder = Wide(options.folder);
 
