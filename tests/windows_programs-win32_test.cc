@@ -90,7 +90,7 @@ TEST_F(WindowsLauncherTest, FindsTheGameAfterTheMediaPromptsAndWaitsForTheEmulat
   ASSERT_GE(log.size(), 4u) << r.err;
   EXPECT_EQ(log[2], "--> App Path: [" + launcher_ + "\\]");
   EXPECT_EQ(log[3], "--> Command line: [db=Db fn=beta.ADF wait=1]");
-  for (const std::string& line : {"--> Game path found: [" + removable_.path() + "\\]",
+  for (const std::string& line : std::vector<std::string>{"--> Game path found: [" + removable_.path() + "\\]",
                                   "--> Game path found: [" + cdrom_.path() + "]",
                                   "--> Game ID determined [2] from Game Filename [beta.ADF]",
                                   "--> Attempting to launch found game file [" + Backslashes(dir_ / "Games") +
