@@ -56,6 +56,14 @@ bool SetCurrentFolder(const std::string& path) {
 
 bool IsHostRoot(const std::string&) { return false; }
 
-std::string ToWindowsPath(const std::string& host_path) { return host_path; }
+// Callers join parts with "/", which the system takes as well; shown to
+// users, the path has Windows' own separators.
+std::string ToWindowsPath(const std::string& host_path) {
+  std::string path = host_path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
 
 }  // namespace platform

@@ -46,6 +46,7 @@ TEST(HostPathWin32, PathsAreTheSystemsOwn) {
   EXPECT_TRUE(FolderExists("Disks"));
   EXPECT_FALSE(IsHostRoot(drive + "\\"));
   EXPECT_EQ(ToWindowsPath(t / "Games"), t / "Games");
+  EXPECT_EQ(ToWindowsPath(t.path() + "/Games/Disks"), t / "Games\\Disks");
   EXPECT_FALSE(SetCurrentFolder(t / "missing"));
   EXPECT_FALSE(SetCurrentFolder("Q:\\"));
   EXPECT_EQ(CurrentFolder(), t / "Games\\");

@@ -25,7 +25,7 @@ bool SetCurrentFolder(const std::string& path);
 bool IsHostRoot(const std::string& path);
 
 // Windows form of a host path through the drive map, or the host path itself
-// when no drive holds it (always on Windows).
+// when no drive holds it; on Windows the path with "\" for every "/".
 std::string ToWindowsPath(const std::string& host_path);
 
 }  // namespace platform
