@@ -86,7 +86,7 @@ bool MakeFolder(const std::string& host_path, std::string* error) {
 
 std::optional<std::string> MakeUniqueFolder(const std::string& parent, const std::string& prefix, std::string* error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string path = parent + "\\" + prefix + UniqueSuffix();
+    const std::string path = parent + "/" + prefix + UniqueSuffix();
     if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return path;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }

@@ -94,7 +94,7 @@ TEST(OwnedFilesWin32, TheUsersOwnFolderAndFiles) {
   EXPECT_FALSE(OwnFolder(t.path(), "Quorvel-", false, &error)) << "missing and not to be made";
   std::optional<std::string> own = OwnFolder(t.path(), "Quorvel-", true, &error);
   ASSERT_TRUE(own) << error;
-  EXPECT_EQ(*own, t / ("Quorvel-" + std::to_string(CurrentUserId())));
+  EXPECT_EQ(*own, t.path() + "/Quorvel-" + std::to_string(CurrentUserId()));
   EXPECT_TRUE(fs::is_directory(*own));
   EXPECT_EQ(OwnFolder(t.path(), "Quorvel-", true, &error), own) << "made once, found again";
   t.Write("File-" + std::to_string(CurrentUserId()), "x");

@@ -112,7 +112,7 @@ std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& host_path, 
 std::unique_ptr<OutputFile> OutputFile::CreateUnique(const std::string& folder, const std::string& prefix,
                                                      std::string* error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string path = folder + "\\" + prefix + UniqueSuffix();
+    std::string path = folder + "/" + prefix + UniqueSuffix();
     HANDLE file = CreateNewFile(Wide(path));
     if (file != INVALID_HANDLE_VALUE) return std::unique_ptr<OutputFile>(new OutputFile(FromHandle(file), path));
     if (GetLastError() != ERROR_FILE_EXISTS) break;

@@ -47,7 +47,7 @@ uint32_t CurrentUserId() {
 
 std::optional<std::string> OwnFolder(const std::string& parent, const std::string& prefix, bool make,
                                      std::string* error) {
-  const std::string path = parent + "\\" + prefix + std::to_string(CurrentUserId());
+  const std::string path = parent + "/" + prefix + std::to_string(CurrentUserId());
   const std::wstring wide = Wide(path);
   if (make && !CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     *error = "cannot make the folder " + path + ": " + SystemErrorText(GetLastError());
