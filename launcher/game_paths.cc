@@ -1,14 +1,14 @@
 // Configured folders resolved to usable paths with their drive kind, and the
 // list of game folders from "Paths.ini".
 #include "launcher/launcher.h"
-#include "platform/drive_map.h"
+#include "platform/drive_type.h"
 #include "platform/host_path.h"
 #include "platform/runtime_error.h"
 
 namespace launcher {
 
 int32_t Launcher::GetDriveClass(const std::string& root) {
-  int type = root.size() >= 2 && root[1] == ':' ? platform::Drives().DriveTypeOf(root[0]) : platform::kDriveNoRootDir;
+  int type = root.size() >= 2 && root[1] == ':' ? platform::DriveTypeOf(root[0]) : platform::kDriveNoRootDir;
   platform::SetLastError(0);
   switch (type) {
     case platform::kDriveRemovable: return kRemovable;

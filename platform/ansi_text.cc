@@ -6,30 +6,21 @@ namespace platform {
 
 namespace {
 
-int g_code_page = 1252;
-
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+// Set on first use: a static of another file may read text before main.
+int& CodePage() {
+  static int page = SystemAnsiCodePage();
+  return page;
 }
 
 }  // namespace
 
 bool SetAnsiCodePage(int code_page) {
-  if (!CodePageHighHalf(code_page)) return false;
-  g_code_page = code_page;
+  if (!CodePageHighHalf(code_page) && code_page != SystemAnsiCodePage()) return false;
+  CodePage() = code_page;
   return true;
 }
 
-int AnsiCodePage() { return g_code_page; }
+int AnsiCodePage() { return CodePage(); }
 
 bool IsValidUtf8(std::string_view text) {
   size_t i = 0;
@@ -66,13 +57,8 @@ bool IsValidUtf8(std::string_view text) {
 
 std::string_view TextFromFile(std::string_view bytes, std::string& storage) {
   if (IsValidUtf8(bytes)) return bytes;
-  const char16_t* high = CodePageHighHalf(g_code_page);
   storage.clear();
-  storage.reserve(bytes.size() + bytes.size() / 2);
-  for (char ch : bytes) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    AppendUtf8(c < 0x80 ? c : high[c - 0x80], storage);
-  }
+  AppendDecoded(CodePage(), bytes, storage);
   return storage;
 }
 

@@ -2,7 +2,8 @@
 // database folder's files are in the system's ANSI code page there, while
 // everything here (names on disk, message boxes) is UTF-8. Text that is
 // already valid UTF-8 stays as it is; any other is read in the ANSI code page
-// (Windows-1252 unless Drives.ini names another).
+// (on Windows the system's; elsewhere Windows-1252 unless Drives.ini names
+// another).
 #pragma once
 
 #include <string>
@@ -10,8 +11,8 @@
 
 namespace platform {
 
-// False, and the page unchanged, for a page that is not a known single-byte
-// ANSI code page.
+// False, and the page unchanged, for a page that is neither a known
+// single-byte ANSI code page nor the system's own.
 bool SetAnsiCodePage(int code_page);
 int AnsiCodePage();
 

@@ -9,7 +9,8 @@ namespace {
 
 class AnsiTextTest : public ::testing::Test {
  protected:
-  ~AnsiTextTest() override { SetAnsiCodePage(1252); }
+  ~AnsiTextTest() override { SetAnsiCodePage(saved_); }
+  const int saved_ = AnsiCodePage();
 };
 
 TEST_F(AnsiTextTest, ReadsWhatIsNotUtf8InTheCodePage) {

@@ -1,13 +1,11 @@
 #include "platform/drive_map.h"
 
 #include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <fstream>
 #include <sstream>
-#include <vector>
 
+#include "platform/file_ops.h"
 #include "platform/private_profile.h"
 
 namespace platform {
@@ -36,50 +34,20 @@ int TypeFromName(std::string_view name) {
   return 0;
 }
 
-// True when `path` is `folder` or lies below it.
-bool IsWithin(const std::string& path, const std::string& folder) {
+// The folder with its links resolved, "" when that changes nothing or it is
+// missing.
+std::string ResolvedFolder(const std::string& folder) {
+  std::optional<std::string> real = RealPath(folder);
+  return !real || *real == folder ? "" : *real;
+}
+
+}  // namespace
+
+bool IsWithinFolder(const std::string& path, const std::string& folder) {
   if (folder == "/") return !path.empty() && path.front() == '/';
   if (path.compare(0, folder.size(), folder) != 0) return false;
   return path.size() == folder.size() || path[folder.size()] == '/';
 }
-
-// Unescapes the octal escapes of /proc/self/mountinfo (\040 for a blank).
-std::string UnescapeMountField(const std::string& field) {
-  std::string out;
-  for (size_t i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      int v = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
-      out.push_back(static_cast<char>(v));
-      i += 3;
-    } else {
-      out.push_back(field[i]);
-    }
-  }
-  return out;
-}
-
-bool IsRemovableDevice(dev_t dev, const std::string& block_devices) {
-  std::ostringstream name;
-  name << block_devices << "/" << major(dev) << ":" << minor(dev);
-  for (const char* rel : {"/removable", "/../removable"}) {
-    std::ifstream f(name.str() + rel);
-    int v = 0;
-    if (f >> v) return v == 1;
-  }
-  return false;
-}
-
-// The folder with its links resolved, "" when that changes nothing or it is
-// missing.
-std::string ResolvedFolder(const std::string& folder) {
-  char* real = realpath(folder.c_str(), nullptr);
-  if (!real) return "";
-  std::string out = real;
-  free(real);
-  return out == folder ? "" : out;
-}
-
-}  // namespace
 
 DriveMap::DriveMap() { drives_[Index('Z')] = Entry{"/", "", 0, true}; }
 
@@ -147,7 +115,7 @@ std::optional<std::string> DriveMap::ToWindows(const std::string& host_path) con
     const Entry& e = drives_[i];
     if (!e.mapped) continue;
     for (const std::string* folder : {&e.host_folder, &e.resolved}) {
-      if (folder->empty() || !IsWithin(host_path, *folder)) continue;
+      if (folder->empty() || !IsWithinFolder(host_path, *folder)) continue;
       if (best < 0 || folder->size() > best_len) {
         best = i;
         best_len = folder->size();
@@ -166,40 +134,5 @@ std::optional<std::string> DriveMap::ToWindows(const std::string& host_path) con
 
 const DriveMap& Drives() { return g_drives; }
 void SetDrives(const DriveMap& map) { g_drives = map; }
-
-int DriveTypeFromMount(const std::string& host_folder, const MountSources& sources) {
-  struct stat st;
-  if (stat(host_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDriveNoRootDir;
-
-  std::ifstream info(sources.mount_table);
-  std::string line, best_type;
-  size_t best_len = 0;
-  while (std::getline(info, line)) {
-    // id parent major:minor root mount-point options [optional...] - fstype source super
-    std::istringstream fields(line);
-    std::string id, parent, devno, root, mount_point;
-    fields >> id >> parent >> devno >> root >> mount_point;
-    std::string word;
-    while (fields >> word && word != "-") {
-    }
-    std::string fstype;
-    fields >> fstype;
-    mount_point = UnescapeMountField(mount_point);
-    if (!IsWithin(host_folder, mount_point)) continue;
-    if (mount_point.size() >= best_len) {
-      best_len = mount_point.size();
-      best_type = fstype;
-    }
-  }
-  static const char* const kNetwork[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs",
-                                         "fuse.sshfs", "9p", "afs", "ceph", "glusterfs", "davfs", "fuse.davfs2"};
-  if (best_type == "iso9660" || best_type == "udf") return kDriveCdRom;
-  for (const char* n : kNetwork) {
-    if (best_type == n) return kDriveRemote;
-  }
-  if (best_type == "tmpfs" || best_type == "ramfs") return kDriveRamDisk;
-  if (IsRemovableDevice(st.st_dev, sources.block_devices)) return kDriveRemovable;
-  return kDriveFixed;
-}
 
 }  // namespace platform

@@ -1,24 +1,17 @@
-// The drive map: which host folder stands behind each drive letter, and what
-// kind of drive it is. Read from "Drives.ini" beside the program; Z: is "/"
-// unless the file says otherwise, and an unmapped letter does not exist.
+// The drive map of the POSIX build: which host folder stands behind each
+// drive letter, and what kind of drive it is. Read from "Drives.ini" beside
+// the program; Z: is "/" unless the file says otherwise, and an unmapped
+// letter does not exist. Windows has drives of its own: there the map is never
+// consulted (paths are native) and has no mount table to read.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string>
 
-namespace platform {
+#include "platform/drive_type.h"
 
-// Windows drive types (GetDriveTypeA results).
-enum DriveType : int {
-  kDriveUnknown = 0,
-  kDriveNoRootDir = 1,
-  kDriveRemovable = 2,
-  kDriveFixed = 3,
-  kDriveRemote = 4,
-  kDriveCdRom = 5,
-  kDriveRamDisk = 6,
-};
+namespace platform {
 
 class DriveMap {
  public:
@@ -62,6 +55,9 @@ class DriveMap {
 // The process-wide map used by every path operation of the layer.
 const DriveMap& Drives();
 void SetDrives(const DriveMap& map);
+
+// True when the host path `path` is `folder` or lies below it.
+bool IsWithinFolder(const std::string& path, const std::string& folder);
 
 // Where the mounts and block devices are read from; tests put their own in.
 struct MountSources {

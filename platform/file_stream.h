@@ -33,11 +33,13 @@ class InputFile {
   int64_t Size();
 
  private:
-  explicit InputFile(int fd) : fd_(fd) {}
-  // `name` in the open folder `folder_fd` (or the current folder's stand-in).
-  static std::unique_ptr<InputFile> OpenAt(int folder_fd, const std::string& name, FileStatus* status,
+  explicit InputFile(intptr_t handle) : handle_(handle) {}
+  // `name` in the open folder `folder` (the system's handle for it), or the
+  // path `name` itself for kNoFolder.
+  static constexpr intptr_t kNoFolder = -1;
+  static std::unique_ptr<InputFile> OpenAt(intptr_t folder, const std::string& name, FileStatus* status,
                                            std::string* error);
-  int fd_;
+  intptr_t handle_;  // the system's file descriptor or handle
 };
 
 class OutputFile {
@@ -64,8 +66,8 @@ class OutputFile {
   bool Close(std::string* error);
 
  private:
-  OutputFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-  int fd_;
+  OutputFile(intptr_t handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  intptr_t handle_;  // the system's file descriptor or handle; -1 once closed
   std::string path_;
   uint64_t size_ = 0;
 };

@@ -1,6 +1,7 @@
 // Files and folders, by Windows path (see host_path.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,9 +14,11 @@ bool FolderExists(const std::string& path);
 bool DeleteFile(const std::string& path);    // removes a link itself, never its target
 bool CreateFolder(const std::string& path);  // one level; false when it exists or fails
 
-// Stand-in for OpenFile(OF_EXIST): 0 when the path exists, else the Windows
-// error code: 2 file not found, 3 path not found, 5 access denied. A bare
-// file name is looked for in the current folder and then on PATH.
+// OpenFile(OF_EXIST)'s answer: 0 when the path exists, else the Windows
+// error code: 2 file not found, 3 path not found, 5 access denied (a folder
+// too); on Windows another code when it cannot be opened and its attributes
+// cannot be read either. A bare file name is looked for in the current folder
+// and then on PATH.
 int ProbeFile(const std::string& path);
 
 // Whole file as bytes; nullopt when it cannot be read. At most `limit` bytes
@@ -23,7 +26,10 @@ int ProbeFile(const std::string& path);
 std::optional<std::string> ReadFileBytes(const std::string& path,
                                          size_t limit = size_t{1} << 30, bool* too_large = nullptr);
 
-// A text file written line by line with CRLF line ends.
+// A text file written line by line with CRLF line ends, in the encoding the
+// system's own programs write text in: UTF-8 on POSIX systems; on Windows the
+// ANSI code page (see ansi_text.h), and the whole file UTF-8 with a byte order
+// mark from the first line that holds a character the page lacks.
 class TextFileWriter {
  public:
   ~TextFileWriter();
@@ -35,8 +41,9 @@ class TextFileWriter {
   bool Close();
 
  private:
-  explicit TextFileWriter(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  explicit TextFileWriter(intptr_t handle) : handle_(handle) {}
+  intptr_t handle_ = -1;  // the system's file descriptor or handle
+  [[maybe_unused]] bool utf8_ = false;  // Windows: the file has turned to UTF-8
 };
 
 }  // namespace platform

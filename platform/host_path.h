@@ -2,7 +2,8 @@
 // paths. "\" and "/" both separate; each component is matched exactly first
 // and, when missing, ignoring case; "." and ".." are resolved lexically and
 // never climb above a drive's root. A path that begins with "/" is a host path
-// and is used as it stands.
+// and is used as it stands. On Windows the paths are the host's own: only made
+// absolute.
 #pragma once
 
 #include <optional>
@@ -20,11 +21,11 @@ std::string CurrentFolder();
 bool SetCurrentFolder(const std::string& path);
 
 // True when a Windows path names the root of the host's file system (the
-// root of Z: without a Drives.ini).
+// root of Z: without a Drives.ini); never on Windows.
 bool IsHostRoot(const std::string& path);
 
 // Windows form of a host path through the drive map, or the host path itself
-// when no drive holds it.
+// when no drive holds it; on Windows the path with "\" for every "/".
 std::string ToWindowsPath(const std::string& host_path);
 
 }  // namespace platform

@@ -12,24 +12,28 @@
 
 namespace platform {
 
-// The user the program runs as, as a number that names it in folder names.
+// The user the program runs as, as a number that names it in folder names
+// (on Windows a hash of the user's security identifier).
 uint32_t CurrentUserId();
 
 // "<parent>/<prefix><user id>", made with access for its owner only when it
 // is missing and `make` says so. Checked on every call: a folder (not a
-// link), owned by this user, closed to everyone else. nullopt with the reason
-// in *error when it is missing, cannot be made or is not such a folder.
+// link), owned by this user, closed to everyone else (on Windows, where the
+// parent is the user's own temporary folder: a folder, not a link). nullopt
+// with the reason in *error when it is missing, cannot be made or is not such
+// a folder.
 std::optional<std::string> OwnFolder(const std::string& parent, const std::string& prefix, bool make,
                                      std::string* error);
 
-// Whether the entry belongs to this user.
+// Whether the entry belongs to this user (on Windows always: see OwnFolder).
 bool OwnedByCurrentUser(const FileStatus& status);
 
 // The content of a plain file of this user's, at most `max_bytes`; nullopt for
 // anything else. Never blocks on a pipe and never follows a link in its place.
 std::optional<std::string> ReadOwnFile(const std::string& host_path, size_t max_bytes);
 
-// Gives the file the owner and group of `like`; false when that is not allowed.
+// Gives the file the owner and group of `like`; false when that is not
+// allowed. Nothing to do on Windows.
 bool TakeOwnerOf(const std::string& host_path, const FileStatus& like);
 
 }  // namespace platform

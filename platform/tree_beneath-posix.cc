@@ -20,20 +20,6 @@ constexpr int kMaxDepth = 128;
 
 std::string ErrnoText() { return std::strerror(errno); }
 
-// The parts of a relative path; false for empty, "." or ".." parts.
-bool SplitRelative(const std::string& relative, std::vector<std::string>* parts) {
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find('/', start);
-    if (end == std::string::npos) end = relative.size();
-    std::string part = relative.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    parts->push_back(std::move(part));
-    start = end + 1;
-  }
-  return !parts->empty();
-}
-
 // The folder reached from `root` through the first `count` parts, none of
 // them a link; -1 with errno set. With `make`, missing folders are made.
 int OpenFolder(const std::string& root, const std::vector<std::string>& parts, size_t count, bool make) {

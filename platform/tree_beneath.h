@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// The parts of a path below a folder ("/" between them); false for an empty
+// path or an empty, "." or ".." part.
+bool SplitRelative(const std::string& relative, std::vector<std::string>* parts);
+
 // Every plain file below `root`, found without following links; links,
 // pipes and devices are left out. In no particular order.
 std::vector<std::string> FilesBeneath(const std::string& root);

@@ -9,8 +9,8 @@ namespace platform {
 
 // Host path of the user's cache folder: $XDG_CACHE_HOME when it is an
 // absolute path, else ".cache" in the home folder ($HOME, else the user
-// database). Made (private to the user) when missing; nullopt when there is
-// no home folder.
+// database); on Windows %LOCALAPPDATA%. Made (private to the user) when
+// missing; nullopt when there is no such folder.
 std::optional<std::string> UserCacheFolder();
 
 }  // namespace platform

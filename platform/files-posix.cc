@@ -137,11 +137,11 @@ std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& pat
 }
 
 bool TextFileWriter::WriteLine(const std::string& text) {
-  if (fd_ < 0) return false;
+  if (handle_ < 0) return false;
   std::string line = text + "\r\n";
   size_t done = 0;
   while (done < line.size()) {
-    ssize_t n = write(fd_, line.data() + done, line.size() - done);
+    ssize_t n = write(static_cast<int>(handle_), line.data() + done, line.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -150,9 +150,9 @@ bool TextFileWriter::WriteLine(const std::string& text) {
 }
 
 bool TextFileWriter::Close() {
-  if (fd_ < 0) return true;
-  int rc = close(fd_);
-  fd_ = -1;
+  if (handle_ < 0) return true;
+  int rc = close(static_cast<int>(handle_));
+  handle_ = -1;
   return rc == 0;
 }
 

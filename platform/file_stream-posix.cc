@@ -16,16 +16,19 @@ namespace {
 
 std::string ErrnoText() { return std::strerror(errno); }
 
+int Fd(intptr_t handle) { return static_cast<int>(handle); }
+
 }  // namespace
 
-InputFile::~InputFile() { close(fd_); }
+InputFile::~InputFile() { close(Fd(handle_)); }
 
 std::unique_ptr<InputFile> InputFile::Open(const std::string& host_path, std::string* error) {
-  return OpenAt(AT_FDCWD, host_path, nullptr, error);
+  return OpenAt(kNoFolder, host_path, nullptr, error);
 }
 
-std::unique_ptr<InputFile> InputFile::OpenAt(int folder_fd, const std::string& name, FileStatus* status,
+std::unique_ptr<InputFile> InputFile::OpenAt(intptr_t folder, const std::string& name, FileStatus* status,
                                              std::string* error) {
+  const int folder_fd = folder == kNoFolder ? AT_FDCWD : Fd(folder);
   // Non-blocking until it is known to be a regular file: opening a pipe must not wait.
   int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
@@ -45,7 +48,7 @@ std::unique_ptr<InputFile> InputFile::OpenAt(int folder_fd, const std::string& n
 
 int64_t InputFile::Read(char* buffer, size_t size) {
   while (true) {
-    ssize_t n = read(fd_, buffer, size);
+    ssize_t n = read(Fd(handle_), buffer, size);
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
@@ -53,7 +56,7 @@ int64_t InputFile::Read(char* buffer, size_t size) {
 
 int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t size) {
   while (true) {
-    ssize_t n = pread(fd_, buffer, size, static_cast<off_t>(offset));
+    ssize_t n = pread(Fd(handle_), buffer, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     return n;
   }
@@ -61,12 +64,12 @@ int64_t InputFile::ReadAt(uint64_t offset, char* buffer, size_t size) {
 
 int64_t InputFile::Size() {
   struct stat st;
-  if (fstat(fd_, &st) != 0) return -1;
+  if (fstat(Fd(handle_), &st) != 0) return -1;
   return st.st_size;
 }
 
 OutputFile::~OutputFile() {
-  if (fd_ >= 0) close(fd_);
+  if (handle_ >= 0) close(Fd(handle_));
 }
 
 std::unique_ptr<OutputFile> OutputFile::CreateNew(const std::string& host_path, std::string* error) {
@@ -93,7 +96,7 @@ bool OutputFile::Write(const void* data, size_t size, std::string* error) {
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = write(fd_, p + done, size - done);
+    ssize_t n = write(Fd(handle_), p + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *error = n < 0 ? ErrnoText() : "nothing could be written";
@@ -109,7 +112,7 @@ bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size, std::st
   const char* p = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = pwrite(fd_, p + done, size - done, static_cast<off_t>(offset + done));
+    ssize_t n = pwrite(Fd(handle_), p + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *error = n < 0 ? ErrnoText() : "nothing could be written";
@@ -121,15 +124,15 @@ bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size, std::st
 }
 
 bool OutputFile::Sync(std::string* error) {
-  if (fsync(fd_) == 0) return true;
+  if (fsync(Fd(handle_)) == 0) return true;
   *error = ErrnoText();
   return false;
 }
 
 bool OutputFile::Close(std::string* error) {
-  if (fd_ < 0) return true;
-  int rc = close(fd_);
-  fd_ = -1;
+  if (handle_ < 0) return true;
+  int rc = close(Fd(handle_));
+  handle_ = -1;
   if (rc == 0) return true;
   *error = ErrnoText();
   return false;

@@ -1,0 +1,69 @@
+#include "platform/host_path.h"
+
+#include "platform/drive_type.h"
+#include "platform/wide_text.h"
+#include "platform/windows_api.h"
+
+// Windows paths are the host's own: a path is made absolute the system's way
+// and checked only for a drive that exists.
+namespace platform {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::wstring FullPath(const std::wstring& path) {
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n >= full.size()) {
+    full.resize(n);
+    n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  }
+  if (n == 0 || n >= full.size()) return L"";
+  full.resize(n);
+  return full;
+}
+
+}  // namespace
+
+std::optional<std::string> ToHostPath(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  // UNC: no server shares, as on the other systems.
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return std::nullopt;
+  if (path.size() >= 2 && path[1] == ':' && DriveTypeOf(path[0]) == kDriveNoRootDir) return std::nullopt;
+  const std::wstring full = FullPath(Wide(path));
+  if (full.size() < 2 || full[1] != L':') return std::nullopt;  // from a current folder on a share
+  return Utf8(full);
+}
+
+std::string CurrentFolder() {
+  std::wstring folder(MAX_PATH, L'\0');
+  DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+  if (n >= folder.size()) {
+    folder.resize(n);
+    n = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
+  }
+  folder.resize(n < folder.size() ? n : 0);
+  std::string out = Utf8(folder);
+  if (out.empty() || out.back() != '\\') out += '\\';
+  return out;
+}
+
+bool SetCurrentFolder(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  return host && SetCurrentDirectoryW(Wide(*host).c_str()) != 0;
+}
+
+bool IsHostRoot(const std::string&) { return false; }
+
+// Callers join parts with "/", which the system takes as well; shown to
+// users, the path has Windows' own separators.
+std::string ToWindowsPath(const std::string& host_path) {
+  std::string path = host_path;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+}  // namespace platform
