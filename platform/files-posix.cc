@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/host_path.h"
+#include "platform/program_search.h"
 #include "platform/runtime_error.h"
 
 namespace platform {
@@ -16,10 +17,6 @@ namespace {
 
 bool StatHost(const std::optional<std::string>& host, struct stat* st) {
   return host && stat(host->c_str(), st) == 0;
-}
-
-bool IsBareName(const std::string& path) {
-  return path.find_first_of("\\/:") == std::string::npos;
 }
 
 // Windows' OpenFile(OF_EXIST) answer for one host path.
@@ -66,17 +63,7 @@ int ProbeFile(const std::string& path) {
   if (IsBareName(path) && !path.empty()) {
     std::optional<std::string> here = ToHostPath(path);
     if (here && ProbeHost(*here) == 0) return 0;
-    if (const char* env = std::getenv("PATH")) {
-      std::string dirs = env;
-      size_t start = 0;
-      while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::string dir = dirs.substr(start, end - start);
-        if (!dir.empty() && dir.front() == '/' && ProbeHost(dir + "/" + path) == 0) return 0;
-        start = end + 1;
-      }
-    }
+    if (FindOnPath({path}, [](const std::string& candidate) { return ProbeHost(candidate) == 0; })) return 0;
     return here ? ProbeHost(*here) : 3;
   }
   std::optional<std::string> host = ToHostPath(path);

@@ -4,6 +4,7 @@
 #include "platform/code_pages.h"
 #include "platform/host_path.h"
 #include "platform/program.h"
+#include "platform/program_search.h"
 #include "platform/runtime_error.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
@@ -25,14 +26,6 @@ std::optional<std::wstring> WideHost(const std::string& path) {
 DWORD AttributesOf(const std::string& path) {
   std::optional<std::wstring> host = WideHost(path);
   return host ? GetFileAttributesW(host->c_str()) : INVALID_FILE_ATTRIBUTES;
-}
-
-bool IsBareName(const std::string& path) { return path.find_first_of("\\/:") == std::string::npos; }
-
-bool IsAbsolute(const std::string& path) {
-  auto separator = [](char c) { return c == '\\' || c == '/'; };
-  return (path.size() >= 3 && path[1] == ':' && separator(path[2])) ||
-         (path.size() >= 2 && separator(path[0]) && separator(path[1]));
 }
 
 // OpenFile(OF_EXIST)'s answer for one path: the error of opening it to read.
@@ -135,19 +128,7 @@ int ProbeFile(const std::string& path) {
     std::optional<std::wstring> here = WideHost(path);
     const int here_code = here ? ProbeHost(*here) : 3;
     if (here_code == 0) return 0;
-    const std::string dirs = GetEnv("PATH");
-    size_t start = 0;
-    while (start <= dirs.size()) {
-      size_t end = dirs.find(';', start);
-      if (end == std::string::npos) end = dirs.size();
-      std::string dir = dirs.substr(start, end - start);
-      if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
-      if (IsAbsolute(dir)) {
-        const bool separated = dir.back() == '\\' || dir.back() == '/';
-        if (ProbeHost(Wide(dir + (separated ? "" : "\\") + path)) == 0) return 0;
-      }
-      start = end + 1;
-    }
+    if (FindOnPath({path}, [](const std::string& candidate) { return ProbeHost(Wide(candidate)) == 0; })) return 0;
     return here_code;
   }
   std::optional<std::wstring> host = WideHost(path);
