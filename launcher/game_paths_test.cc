@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "launcher/launcher_harness.h"
 #include "platform/runtime_error.h"
+#include "platform/test_environment.h"
 
 namespace launcher {
 namespace {
@@ -154,22 +156,18 @@ TEST(TempFolder, DefaultOnTheHostRootIsTheUsersCacheFolder) {
     h.dir().MakeFolder("z/Launcher");
     h.dir().MakeFolder("home");
     h.program_folder = windows(h.dir() / "z/Launcher");
-    std::map<std::string, std::optional<std::string>> saved;
+    std::vector<std::unique_ptr<platform::ScopedEnv>> env;
     for (const auto& [name, value] : c.env) {
-      const char* old = getenv(name.c_str());
-      saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
       std::string v = value;
       if (v.rfind("@", 0) == 0) v = h.dir().path() + v.substr(1);
-      setenv(name.c_str(), v.c_str(), 1);
+      env.push_back(std::make_unique<platform::ScopedEnv>(name, v));
     }
     LauncherHarness::Result r = h.RunStages([](Launcher& l) {
       l.mutable_state().ProductIniFile = l.state().ProgramFolder + "Vantorra.ini";
       l.SettleTempFolder();
       l.QuitLauncher();
     });
-    for (const auto& [name, value] : saved) {
-      if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
-    }
+    env.clear();
     EXPECT_EQ(r.exit_code, 0) << c.want_host;
     ASSERT_GE(r.log.size(), 2u);
     EXPECT_EQ(r.log[r.log.size() - 2], "--> Tembrel path found: [" + windows(h.dir() / c.want_host) + "]");
