@@ -50,6 +50,9 @@ const Box kNoConfig{"Unable to get config from Brindlow.ini", DialogIcon::kInfor
 
 class JobRunnerTest : public testing::Test {
  protected:
+  // Drive letters mapped to temporary folders.
+  void SetUp() override { SKIP_WITHOUT_DRIVE_MAP(); }
+
   JobRunner& Runner() {
     runner_.state().ProgramFolder = "C:\\";
     return runner_;

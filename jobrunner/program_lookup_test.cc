@@ -13,6 +13,7 @@ namespace jobrunner {
 namespace {
 
 TEST(ProgramLookupTest, FindsProgramsWhereTheExistenceCheckLooks) {
+  SKIP_WITHOUT_DRIVE_MAP();
   ScratchDrive drive;
   drive.Write("App.exe", "");
   drive.Write("Tools/Nap.exe", "");

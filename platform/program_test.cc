@@ -1,7 +1,8 @@
 #include "platform/program.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#include "platform/test_environment.h"
 
 namespace platform {
 namespace {
@@ -35,18 +36,18 @@ TEST(LocalTimeText, HasTheLogFormat) {
 }
 
 TEST(GetEnv, NamesIgnoreCaseWhenTheExactOneIsMissing) {
-  setenv("VtTestComSpec", "/bin/mixed", 1);
+  ScopedEnv mixed("VtTestComSpec", "/bin/mixed");
   EXPECT_EQ(GetEnv("VtTestComSpec"), "/bin/mixed");
   EXPECT_EQ(GetEnv("VTTESTCOMSPEC"), "/bin/mixed");
   EXPECT_EQ(GetEnv("vttestcomspec"), "/bin/mixed");
-  setenv("VTTESTCOMSPEC", "/bin/upper", 1);
-  EXPECT_EQ(GetEnv("VTTESTCOMSPEC"), "/bin/upper");  // the exact name wins
-  EXPECT_EQ(GetEnv("VtTestComSpec"), "/bin/mixed");
   EXPECT_EQ(GetEnv("VtTestComSpe"), "");
   EXPECT_EQ(GetEnv("VtTestComSpec=/bin"), "");
   EXPECT_EQ(GetEnv(""), "");
-  unsetenv("VtTestComSpec");
-  unsetenv("VTTESTCOMSPEC");
+#ifndef _WIN32  // one variable under both names on Windows
+  ScopedEnv upper("VTTESTCOMSPEC", "/bin/upper");
+  EXPECT_EQ(GetEnv("VTTESTCOMSPEC"), "/bin/upper");  // the exact name wins
+  EXPECT_EQ(GetEnv("VtTestComSpec"), "/bin/mixed");
+#endif
 }
 
 }  // namespace

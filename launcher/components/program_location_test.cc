@@ -15,6 +15,9 @@ namespace {
 // C: is a folder whose name holds a blank; the launcher lives in C:\Launcher.
 class ProgramLocationTest : public testing::Test {
  protected:
+  // Drive letters mapped to temporary folders.
+  void SetUp() override { SKIP_WITHOUT_DRIVE_MAP(); }
+
   ProgramLocationTest() : c_(folder_.MakeFolder("drive c")), drives_('C', c_) {
     folder_.MakeFolder("drive c/Launcher/Work Folder");
   }
