@@ -1,8 +1,7 @@
 #include "platform/program.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/test_environment.h"
+#include <stdlib.h>
 
 namespace platform {
 namespace {
@@ -36,18 +35,18 @@ TEST(LocalTimeText, HasTheLogFormat) {
 }
 
 TEST(GetEnv, NamesIgnoreCaseWhenTheExactOneIsMissing) {
-  ScopedEnv mixed("VtTestComSpec", "/bin/mixed");
+  setenv("VtTestComSpec", "/bin/mixed", 1);
   EXPECT_EQ(GetEnv("VtTestComSpec"), "/bin/mixed");
   EXPECT_EQ(GetEnv("VTTESTCOMSPEC"), "/bin/mixed");
   EXPECT_EQ(GetEnv("vttestcomspec"), "/bin/mixed");
+  setenv("VTTESTCOMSPEC", "/bin/upper", 1);
+  EXPECT_EQ(GetEnv("VTTESTCOMSPEC"), "/bin/upper");  // the exact name wins
+  EXPECT_EQ(GetEnv("VtTestComSpec"), "/bin/mixed");
   EXPECT_EQ(GetEnv("VtTestComSpe"), "");
   EXPECT_EQ(GetEnv("VtTestComSpec=/bin"), "");
   EXPECT_EQ(GetEnv(""), "");
-#ifndef _WIN32  // one variable under both names on Windows
-  ScopedEnv upper("VTTESTCOMSPEC", "/bin/upper");
-  EXPECT_EQ(GetEnv("VTTESTCOMSPEC"), "/bin/upper");  // the exact name wins
-  EXPECT_EQ(GetEnv("VtTestComSpec"), "/bin/mixed");
-#endif
+  unsetenv("VtTestComSpec");
+  unsetenv("VTTESTCOMSPEC");
 }
 
 }  // namespace
