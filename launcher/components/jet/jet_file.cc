@@ -78,9 +78,8 @@ std::unique_ptr<platform::InputFile> OpenDatabaseFile(const std::string& path, c
   std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(host, &error);
   if (file) return file;
   platform::FileStatus status = platform::StatusOf(host);
-  std::optional<std::string> target;
   if (status.kind == platform::EntryKind::kLink) {
-    target = platform::RealPath(host);
+    const std::optional<std::string> target = platform::RealPath(host);
     if (!target) ThrowCouldNotFind(path);
     status = platform::StatusOf(*target);
     if (status.kind == platform::EntryKind::kFile) file = platform::InputFile::Open(*target, &error);
@@ -99,9 +98,9 @@ std::shared_ptr<JetFile> JetFile::Open(const std::string& path, const std::strin
   const std::optional<FileShape> shape = InspectFile(*file);
   if (!shape) ThrowUnrecognized(path);
   auto pages = std::make_unique<JetPages>(std::move(file), shape->format->page_size, shape->page_count);
-  std::shared_ptr<JetFile> file_read(new JetFile(path, std::move(pages), *shape->format));
-  file_read->ReadCatalog();
-  return file_read;
+  std::shared_ptr<JetFile> jet(new JetFile(path, std::move(pages), *shape->format));
+  jet->ReadCatalog();
+  return jet;
 }
 
 void JetFile::Close() {
