@@ -20,7 +20,7 @@ constexpr uint32_t kCharacterDevice = 0020000;  // the file type bits of a unix 
 std::vector<std::string> Tree(const std::string& root) {
   std::vector<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    std::string p = fs::relative(e.path(), root).string();
+    std::string p = fs::relative(e.path(), root).generic_string();
     out.push_back(e.is_directory() ? p + "/" : p);
   }
   std::sort(out.begin(), out.end());

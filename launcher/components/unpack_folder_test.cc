@@ -42,7 +42,7 @@ TEST(UnpackFolder, MadeInTheUsersOwnFolderAndRemovedAfterwards) {
 #endif
     EXPECT_TRUE(fs::is_directory(folder->content()));
     EXPECT_TRUE(fs::is_empty(folder->content()));
-    t.Write(fs::relative(folder->content(), t.path()).string() + "/save/game.sav", "x");
+    t.Write(fs::relative(folder->content(), t.path()).generic_string() + "/save/game.sav", "x");
   }
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(Names(t.path()), std::vector<std::string>{OwnName()});
@@ -81,7 +81,7 @@ TEST(UnpackFolder, RefusesAnOwnFolderThatIsNotOnlyOurs) {
          fs::create_directory_symlink(t / "elsewhere", own);
        },
        "is not this user's own"},
-      {"a file", [&](const std::string& own) { t.Write(fs::relative(own, t.path()).string(), "x"); },
+      {"a file", [&](const std::string& own) { t.Write(fs::relative(own, t.path()).generic_string(), "x"); },
        "is not this user's own"},
   };
   for (const Case& c : cases) {
