@@ -280,6 +280,7 @@ TEST_F(ArchiveRewriteTest, KeepsTheZipComment) {
 // Callers leave such files out (CanStoreAddedName); handed one anyway, the
 // rewrite stops before anything is written.
 TEST_F(ArchiveRewriteTest, RefusesAnAddedNameTheFormatCannotHold) {
+  SKIP_ON_WINDOWS("Windows file names are Unicode: a name of raw Latin-1 bytes cannot be a file there");
   ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip", {{"Game.adf", "disk"}}));
   const std::string bytes = platform::ReadHostFile(t_ / "Games/Game.7z");
   t_.MakeFolder("game");

@@ -7,6 +7,7 @@
 
 #include "launcher/components/test_archives.h"
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
@@ -93,7 +94,11 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
   const std::pair<const char*, std::string> cases[] = {
       {"up.zip", "holds the entry \"../escaped\", which leads out of its folder"},
       {"deep-up.7z", "holds the entry \"a\\..\\..\\escaped\", which leads out of its folder"},
+#ifdef _WIN32  // a host path starts with its drive there
+      {"absolute.zip", "holds the entry \"" + t_ / "escaped" + "\", which names a drive"},
+#else
       {"absolute.zip", "holds the entry \"" + t_ / "escaped" + "\", which is an absolute path"},
+#endif
       {"link.zip", "holds the entry \"link\", which is a symbolic link"},
       {"fifo.7z", "holds the entry \"odd\", which is a device or other special file"},
       {"device.zip", "holds the entry \"odd\", which is a device or other special file"},
@@ -117,6 +122,7 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
 // Linux names are bytes: a name in an old code page unpacks as stored, so
 // the emulator finds the file under the name the game uses.
 TEST_F(ArchiveUnpackTest, NamesInOldCodePagesUnpackAsStored) {
+  SKIP_ON_WINDOWS("names in old code pages come converted to Unicode through the wide functions there; the stored bytes cannot name a file");
   const std::string cp437 = "\x81" "ber.sav";                  // "Über" on DOS
   const std::string shift_jis = "\x83Q\x81[\x83\x80.dat";  // "ゲーム" in Japan
   test::WriteBytes(t_ / "g.zip", test::StoredZip({{"SAVES/", ""},

@@ -261,6 +261,7 @@ TEST_F(WriteBackTest, LinksInTheUnpackedFolderAreNeverFollowed) {
 // A 7z archive holds only Unicode names: an added file named in another
 // code page stays out and is kept, while everything else still goes in.
 TEST_F(WriteBackTest, AnAddedNameTheArchiveCannotHoldIsKeptAndTheRestWrittenBack) {
+  SKIP_ON_WINDOWS("Windows file names are Unicode: a name of raw Latin-1 bytes cannot be a file there");
   ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip", {{"Game.adf", "disk"}}));
   const std::string latin1 = "Sp\xE9l.sav";
   std::unique_ptr<UnpackedGame> game = Unpack("Game.7z");
