@@ -90,7 +90,8 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
   ASSERT_TRUE(test::WriteArchive(t_ / "clash.zip", "zip", {{"a", "file"}, {"a/b", "below a file"}}));
   ASSERT_TRUE(test::WriteArchive(t_ / "locked.zip", "zip", {{"a.adf", "secret"}}, "password"));
   // libarchive cuts the name at the NUL; as "a" it would unpack beside "a.adf".
-  test::WriteBytes(t_ / "nul.zip", test::StoredZip({{"a.adf", "fine"}, {std::string("a\0.adf", 6), "cut"}}));
+  // Not "nul.zip": NUL is a device name on Windows.
+  test::WriteBytes(t_ / "nul-in-name.zip", test::StoredZip({{"a.adf", "fine"}, {std::string("a\0.adf", 6), "cut"}}));
   const std::pair<const char*, std::string> cases[] = {
       {"up.zip", "holds the entry \"../escaped\", which leads out of its folder"},
       {"deep-up.7z", "holds the entry \"a\\..\\..\\escaped\", which leads out of its folder"},
@@ -105,7 +106,7 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
       {"twice.zip", "holds \"a.adf\" more than once"},
       {"clash.zip", "cannot be unpacked: \"a\" is both a file and a folder"},
       {"locked.zip", "holds the entry \"a.adf\", which is encrypted"},
-      {"nul.zip", "holds the entry \"a\\x00.adf\", which holds a NUL character"},
+      {"nul-in-name.zip", "holds the entry \"a\\x00.adf\", which holds a NUL character"},
   };
   const std::vector<std::string> before = Tree(t_.path());
   for (const auto& [file, error] : cases) {
