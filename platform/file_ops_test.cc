@@ -29,6 +29,7 @@ TEST(FileOps, StatusNamesWhatIsThereWithoutFollowingLinks) {
 }
 
 TEST(FileOps, RemoveTreeStaysInsideTheTree) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   TestFolder t;
   t.Write("outside/keep.txt", "keep");
   t.Write("tree/a/b/c.txt", "x");
@@ -83,6 +84,7 @@ TEST(FileOps, ReplaceFileTakesThePlaceOrLeavesBothAlone) {
 }
 
 TEST(FileOps, RealPathResolvesLinks) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   TestFolder t;
   t.Write("real/file", "x");
   fs::create_symlink(t / "real", t / "via");

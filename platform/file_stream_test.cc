@@ -14,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(OutputFile, WritesPatchesAndNeverReplaces) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   TestFolder t;
   std::string error;
   std::unique_ptr<OutputFile> out = OutputFile::CreateNew(t / "f", &error);
