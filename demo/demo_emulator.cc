@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   } else {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(game, ec);
-    std::printf("  game:           %s\n", std::filesystem::path(game).filename().c_str());
+    std::printf("  game:           %s\n", std::filesystem::path(game).filename().string().c_str());
     std::printf("  game file:      %s\n", game.c_str());
     if (ec) {
       std::printf("  size:           cannot be read (%s)\n", ec.message().c_str());
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
     }
   }
   std::error_code ec;
-  std::printf("  working folder: %s\n", std::filesystem::current_path(ec).c_str());
+  std::printf("  working folder: %s\n", std::filesystem::current_path(ec).string().c_str());
   std::printf("  arguments:      %d\n", argc - 1);
   for (int i = 1; i < argc; ++i) std::printf("    [%d] %s\n", i, argv[i]);
   std::fflush(stdout);

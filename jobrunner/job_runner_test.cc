@@ -15,6 +15,7 @@
 #include "platform/host_path.h"
 #include "platform/program.h"
 #include "platform/scripted_dialog.h"
+#include "platform/test_environment.h"
 
 namespace jobrunner {
 namespace {
@@ -47,33 +48,11 @@ Box Warning(const std::string& text) { return {text, DialogIcon::kWarning, "Brin
 const Box kNoJobs{"No jobs to run found in Brindlow.ini", DialogIcon::kInformation, "Brindlow"};
 const Box kNoConfig{"Unable to get config from Brindlow.ini", DialogIcon::kInformation, "Brindlow"};
 
-// Sets or clears an environment variable for one test.
-class EnvOverride {
- public:
-  EnvOverride(const char* name, const char* value) : name_(name), had_(getenv(name) != nullptr) {
-    if (had_) saved_ = getenv(name);
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvOverride() {
-    if (had_) {
-      setenv(name_, saved_.c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_;
-  std::string saved_;
-};
-
 class JobRunnerTest : public testing::Test {
  protected:
+  // Drive letters mapped to temporary folders.
+  void SetUp() override { SKIP_WITHOUT_DRIVE_MAP(); }
+
   JobRunner& Runner() {
     runner_.state().ProgramFolder = "C:\\";
     return runner_;
@@ -235,7 +214,7 @@ TEST_F(JobRunnerTest, FormLoadFolderAndInterpreter) {
       {"C:\\", "C:\\My Tools\\cmd.exe", "C:\\", "\"C:\\My Tools\\cmd.exe\" /c "},
   };
   for (const Case& c : cases) {
-    EnvOverride comspec("COMSPEC", c.comspec ? c.comspec->c_str() : nullptr);
+    platform::ScopedEnv comspec("COMSPEC", c.comspec);
     platform::ScriptedDialog dialog;
     JobRunner runner(dialog, errors_);
     EXPECT_EQ(runner.FormLoad(c.program_folder), 1);  // no job file
@@ -252,7 +231,7 @@ TEST_F(JobRunnerTest, FormLoadAfterEmptyJobFileShowsBothBoxes) {
 }
 
 TEST_F(JobRunnerTest, FormLoadRunsJobs) {
-  EnvOverride comspec("COMSPEC", "/bin/true");
+  platform::ScopedEnv comspec("COMSPEC", "/bin/true");
   drive_.Write("Lib/Player.dll", "");
   drive_.Write("Brindlow.ini",
                "[Files]\r\nreg=Lib\\Player.dll\r\nrun=/bin/true\r\nwait=true\r\nunreg=Lib\\Player.dll\r\n");
@@ -262,7 +241,7 @@ TEST_F(JobRunnerTest, FormLoadRunsJobs) {
 }
 
 TEST_F(JobRunnerTest, RegistrationWithoutInterpreterIsSkippedAndReported) {
-  EnvOverride comspec("COMSPEC", nullptr);
+  platform::ScopedEnv comspec("COMSPEC", std::nullopt);
   drive_.Write("Lib/Player.dll", "");
   drive_.Write("Brindlow.ini", "[Files]\r\nreg=Lib\\Player.dll\r\nwait=/bin/true\r\nunreg=Lib\\Player.dll\r\n");
   EXPECT_EQ(runner_.FormLoad("C:\\"), 1);
@@ -276,7 +255,7 @@ TEST_F(JobRunnerTest, RegistrationWithoutInterpreterIsSkippedAndReported) {
 }
 
 TEST_F(JobRunnerTest, ProgramThatCannotStartEndsTheRun) {
-  EnvOverride comspec("COMSPEC", nullptr);
+  platform::ScopedEnv comspec("COMSPEC", std::nullopt);
   drive_.Write("Lib/Player.dll", "");
   drive_.Write("Data.txt", "not a program");
   // A registration after it would report itself on the error stream.

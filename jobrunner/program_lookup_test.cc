@@ -7,19 +7,20 @@
 #include "jobrunner/scratch_drive.h"
 #include "platform/host_path.h"
 #include "platform/program.h"
+#include "platform/test_environment.h"
 
 namespace jobrunner {
 namespace {
 
 TEST(ProgramLookupTest, FindsProgramsWhereTheExistenceCheckLooks) {
+  SKIP_WITHOUT_DRIVE_MAP();
   ScratchDrive drive;
   drive.Write("App.exe", "");
   drive.Write("Tools/Nap.exe", "");
   drive.Write("bin/App.exe", "");
   drive.Write("bin/OnPath", "");
   ASSERT_TRUE(platform::SetCurrentFolder("C:\\"));
-  std::string saved_path = platform::GetEnv("PATH");
-  setenv("PATH", ("relative:" + drive.Host("missing") + ":" + drive.Host("bin")).c_str(), 1);
+  platform::ScopedEnv path("PATH", "relative:" + drive.Host("missing") + ":" + drive.Host("bin"));
 
   struct Case {
     std::string name;
@@ -36,7 +37,6 @@ TEST(ProgramLookupTest, FindsProgramsWhereTheExistenceCheckLooks) {
       {"D:\\App.exe", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(FindProgram(c.name), c.host) << c.name;
-  setenv("PATH", saved_path.c_str(), 1);
 }
 
 }  // namespace

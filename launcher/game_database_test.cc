@@ -12,6 +12,9 @@ std::string Fixture(const std::string& name) { return std::string(FIXTURES_DIR) 
 
 class DatabaseTest : public ::testing::Test {
  protected:
+  // Drive letters mapped to temporary folders.
+  void SetUp() override { SKIP_WITHOUT_DRIVE_MAP(); }
+
   DatabaseTest() {
     h_.create_database_engine = [] { return std::make_unique<JetDatabaseEngine>(); };
   }
@@ -229,6 +232,7 @@ TEST_F(DatabaseTest, UnusableFilesEndInTheTrapLine) {
 }
 
 TEST(FormLoad, EmulatorIndexBeyondThirtyTwoBitsIsTrapped) {
+  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   h.create_database_engine = [] { return std::make_unique<JetDatabaseEngine>(); };
   h.Write("Db/Db.mdb", platform::ReadHostFile(Fixture("games.mdb")));

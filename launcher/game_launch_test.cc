@@ -7,7 +7,10 @@ namespace {
 
 class LaunchTest : public ::testing::Test {
  protected:
-  void SetUp() override { h_.dir().Write("c/Games/A/Game.adf", "game"); }
+  void SetUp() override {
+    SKIP_WITHOUT_DRIVE_MAP();
+    h_.dir().Write("c/Games/A/Game.adf", "game");
+  }
 
   // Runs LaunchGame on a loaded game and returns the log after the banner.
   std::vector<std::string> Launch(int32_t emu, Truth wait, Truth launch_flag = kTrue,
@@ -95,6 +98,7 @@ TEST_F(LaunchTest, NothingIsStartedForAGameThatCannotBeLaunched) {
 }
 
 TEST(Launch, AbortedMediaPromptIsLogged) {
+  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   h.dir().MakeFolder("e");
   h.drives().Map('E', h.dir() / "e", platform::kDriveRemovable);

@@ -11,6 +11,7 @@ using platform::DialogAnswer;
 class LocateTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_DRIVE_MAP();
     h_.dir().MakeFolder("c/Fixed1");
     h_.dir().MakeFolder("c/Fixed2");
     h_.dir().MakeFolder("e");

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <map>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "launcher/launcher_harness.h"
 #include "platform/runtime_error.h"
+#include "platform/test_environment.h"
 
 namespace launcher {
 namespace {
@@ -13,6 +15,7 @@ namespace {
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_DRIVE_MAP();
     h_.dir().MakeFolder("c/Games/C64");
     h_.dir().MakeFolder("c/Tools/Launcher/Games/C64");
     h_.dir().MakeFolder("e/Games/Amiga");
@@ -137,6 +140,7 @@ TEST_F(PathsTest, TemporaryFolderFallsBackToTheDefault) {
 // Without a Drives.ini the launcher's drive is Z: = "/", where nothing may be
 // made: the default is then the user's cache folder.
 TEST(TempFolder, DefaultOnTheHostRootIsTheUsersCacheFolder) {
+  SKIP_WITHOUT_DRIVE_MAP();
   auto windows = [](std::string host) {
     for (char& c : host) c = c == '/' ? '\\' : c;
     return "Z:" + host;
@@ -154,22 +158,18 @@ TEST(TempFolder, DefaultOnTheHostRootIsTheUsersCacheFolder) {
     h.dir().MakeFolder("z/Launcher");
     h.dir().MakeFolder("home");
     h.program_folder = windows(h.dir() / "z/Launcher");
-    std::map<std::string, std::optional<std::string>> saved;
+    std::vector<std::unique_ptr<platform::ScopedEnv>> env;
     for (const auto& [name, value] : c.env) {
-      const char* old = getenv(name.c_str());
-      saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
       std::string v = value;
       if (v.rfind("@", 0) == 0) v = h.dir().path() + v.substr(1);
-      setenv(name.c_str(), v.c_str(), 1);
+      env.push_back(std::make_unique<platform::ScopedEnv>(name, v));
     }
     LauncherHarness::Result r = h.RunStages([](Launcher& l) {
       l.mutable_state().ProductIniFile = l.state().ProgramFolder + "Vantorra.ini";
       l.SettleTempFolder();
       l.QuitLauncher();
     });
-    for (const auto& [name, value] : saved) {
-      if (value) setenv(name.c_str(), value->c_str(), 1); else unsetenv(name.c_str());
-    }
+    env.clear();
     EXPECT_EQ(r.exit_code, 0) << c.want_host;
     ASSERT_GE(r.log.size(), 2u);
     EXPECT_EQ(r.log[r.log.size() - 2], "--> Tembrel path found: [" + windows(h.dir() / c.want_host) + "]");
@@ -189,6 +189,7 @@ TEST_F(PathsTest, UnusableTemporaryFolderWithoutDefaultEndsTheRun) {
 }
 
 TEST(Settings, ReadAsTheLauncherExpects) {
+  SKIP_WITHOUT_DRIVE_MAP();
   struct Case {
     std::string ini;
     std::vector<std::string> want;
@@ -216,6 +217,7 @@ TEST(Settings, ReadAsTheLauncherExpects) {
 }
 
 TEST(Settings, ReZipAdditionalNumberRule) {
+  SKIP_WITHOUT_DRIVE_MAP();
   struct Case {
     std::string text;
     std::string label;

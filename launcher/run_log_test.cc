@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 
 #include "launcher/launcher_harness.h"
 #include "platform/runtime_error.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
 
 TEST(RunLog, StartsWithBannerAndTimeAndEndsWithBye) {
+  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   h.Write("Quorvel.log", "an old run\r\nmore\r\n");
   LauncherHarness::Result r = h.Run("db=Missing id=1");
@@ -25,6 +26,7 @@ TEST(RunLog, StartsWithBannerAndTimeAndEndsWithBye) {
 }
 
 TEST(RunLogWriter, WritesLinesAsGivenAndStopsOnlyOnZero) {
+  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   LauncherHarness::Result r = h.RunStages([](Launcher& l) {
     l.WriteLog("", 1);
@@ -37,6 +39,7 @@ TEST(RunLogWriter, WritesLinesAsGivenAndStopsOnlyOnZero) {
 }
 
 TEST(RunLogWriter, OnlyAFailureIsReportedWithTheLogsPlace) {
+  SKIP_WITHOUT_DRIVE_MAP();
   struct Case {
     std::string argument_text;
     std::vector<std::string> want;
@@ -63,6 +66,7 @@ TEST(RunLogWriter, OnlyAFailureIsReportedWithTheLogsPlace) {
 }
 
 TEST(RunLogWriter, NormalStopEndsWithZero) {
+  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   LauncherHarness::Result r = h.RunStages([](Launcher& l) {
     l.WriteLog("last stage", 1);
@@ -73,11 +77,12 @@ TEST(RunLogWriter, NormalStopEndsWithZero) {
 }
 
 TEST(RunLog, UnwritableFolderGivesTheBoxAndNoLog) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes everywhere";
+  SKIP_WITHOUT_DRIVE_MAP();
+  if (platform::RunningAsRoot()) GTEST_SKIP() << "root writes everywhere";
   LauncherHarness h;
-  chmod(h.ProgramFile("").c_str(), 0555);
+  platform::SetMode(h.ProgramFile(""), 0555);
   LauncherHarness::Result r = h.Run("db=x id=1");
-  chmod(h.ProgramFile("").c_str(), 0755);
+  platform::SetMode(h.ProgramFile(""), 0755);
   EXPECT_FALSE(r.log_exists);
   ASSERT_EQ(h.dialog.shown().size(), 1u);
   EXPECT_TRUE(h.dialog.shown()[0].text.starts_with("Could not create Log File. "));
@@ -86,6 +91,7 @@ TEST(RunLog, UnwritableFolderGivesTheBoxAndNoLog) {
 }
 
 TEST(RunLog, LogPathThatCannotBeReplacedGivesTheBox) {
+  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   h.dir().MakeFolder("c/Tools/Launcher/Quorvel.log");  // a folder in the log's place
   LauncherHarness::Result r = h.Run("db=x id=1");
@@ -97,9 +103,10 @@ TEST(RunLog, LogPathThatCannotBeReplacedGivesTheBox) {
 }
 
 TEST(RunLog, LinkInTheLogsPlaceIsReplacedNotFollowed) {
+  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   std::string victim = h.dir().Write("victim.txt", "keep me");
-  ASSERT_EQ(symlink(victim.c_str(), h.ProgramFile("Quorvel.log").c_str()), 0);
+  ASSERT_TRUE(platform::MakeLink(victim, h.ProgramFile("Quorvel.log")));
   LauncherHarness::Result r = h.Run("db=x id=1");
   EXPECT_EQ(platform::ReadHostFile(victim), "keep me");
   EXPECT_TRUE(r.log_exists);

@@ -1,9 +1,11 @@
 #include "platform/console_dialog.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <poll.h>
 #include <pty.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -22,15 +24,15 @@ Answered Ask(DialogButtons buttons, DialogAnswer default_answer, const std::stri
   FILE* in = tmpfile();
   fwrite(input.data(), 1, input.size(), in);
   rewind(in);
-  char* out_text = nullptr;
-  size_t out_size = 0;
-  FILE* out = open_memstream(&out_text, &out_size);
+  FILE* out = tmpfile();
   MessageBox box{"The file was not found!", "Vantorra Launcher", DialogIcon::kWarning, buttons, default_answer};
   DialogAnswer answer = ConsoleDialog(in, out).Show(box);
   fclose(in);
+  Answered result{answer, ""};
+  rewind(out);
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;) result.shown.append(buffer, n);
   fclose(out);
-  Answered result{answer, std::string(out_text, out_size)};
-  free(out_text);
   return result;
 }
 
@@ -72,6 +74,7 @@ TEST(ConsoleDialogTest, AsksAgainUntilAButtonIsNamed) {
 
 constexpr uint64_t kMB = 1024 * 1024;
 
+#ifndef _WIN32
 // What arrives on `fd` until `want` was read, the writer closed, or 10 s passed.
 std::string ReadUntil(int fd, const std::string& want) {
   std::string got;
@@ -86,10 +89,14 @@ std::string ReadUntil(int fd, const std::string& want) {
   }
   return got;
 }
+#endif
 
 // A long name gives way from its start so the line never wraps, and no byte
 // of it reaches the terminal as a control character.
 TEST(ConsoleProgressTest, OneLineRedrawnInPlaceOnATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX pseudo-terminals";
+#else
   int master = -1, slave = -1;
   winsize size{};
   size.ws_col = 40;
@@ -116,9 +123,13 @@ TEST(ConsoleProgressTest, OneLineRedrawnInPlaceOnATerminal) {
   EXPECT_EQ(rest.substr(rest.size() - 4), "\r\x1b[K");
   fclose(out);
   close(master);
+#endif
 }
 
 TEST(ConsoleProgressTest, NothingWhereNoTerminalIs) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX pipes by descriptor";
+#else
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   FILE* out = fdopen(fds[1], "w");
@@ -136,6 +147,7 @@ TEST(ConsoleProgressTest, NothingWhereNoTerminalIs) {
   fclose(out);
   EXPECT_EQ(ReadUntil(fds[0], "never"), "");
   close(fds[0]);
+#endif
 }
 
 }  // namespace

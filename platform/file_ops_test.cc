@@ -1,12 +1,12 @@
 #include "platform/file_ops.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace platform {
 namespace {
@@ -17,18 +17,19 @@ TEST(FileOps, StatusNamesWhatIsThereWithoutFollowingLinks) {
   TestFolder t;
   t.Write("file", "12345");
   t.MakeFolder("folder");
+  std::vector<std::pair<const char*, EntryKind>> cases = {
+      {"file", EntryKind::kFile}, {"folder", EntryKind::kFolder}, {"missing", EntryKind::kMissing}};
+#ifndef _WIN32  // links made by anyone and FIFOs are POSIX's
   fs::create_symlink(t / "folder", t / "link");
-  mkfifo((t / "pipe").c_str(), 0600);
-  const std::pair<const char*, EntryKind> cases[] = {{"file", EntryKind::kFile},
-                                                     {"folder", EntryKind::kFolder},
-                                                     {"link", EntryKind::kLink},
-                                                     {"pipe", EntryKind::kOther},
-                                                     {"missing", EntryKind::kMissing}};
+  ASSERT_TRUE(MakeFifo(t / "pipe"));
+  cases.insert(cases.end(), {{"link", EntryKind::kLink}, {"pipe", EntryKind::kOther}});
+#endif
   for (const auto& [name, kind] : cases) EXPECT_EQ(StatusOf(t / name).kind, kind) << name;
   EXPECT_EQ(StatusOf(t / "file").size, 5u);
 }
 
 TEST(FileOps, RemoveTreeStaysInsideTheTree) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   TestFolder t;
   t.Write("outside/keep.txt", "keep");
   t.Write("tree/a/b/c.txt", "x");
@@ -83,6 +84,7 @@ TEST(FileOps, ReplaceFileTakesThePlaceOrLeavesBothAlone) {
 }
 
 TEST(FileOps, RealPathResolvesLinks) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   TestFolder t;
   t.Write("real/file", "x");
   fs::create_symlink(t / "real", t / "via");

@@ -1,11 +1,12 @@
 #include "platform/file_stream.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace platform {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(OutputFile, WritesPatchesAndNeverReplaces) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   TestFolder t;
   std::string error;
   std::unique_ptr<OutputFile> out = OutputFile::CreateNew(t / "f", &error);
@@ -63,9 +65,13 @@ TEST(InputFile, ReadsPlainFilesOnly) {
   EXPECT_EQ(std::string(buffer, 2), "ab");
 
   t.MakeFolder("dir");
-  mkfifo((t / "pipe").c_str(), 0600);  // opening must not wait for a writer
+  std::vector<const char*> refused = {"dir", "missing"};
+#ifndef _WIN32  // links made by anyone and FIFOs are POSIX's
+  ASSERT_TRUE(MakeFifo(t / "pipe"));  // opening must not wait for a writer
   fs::create_symlink(t / "f", t / "link");
-  for (const char* name : {"dir", "pipe", "link", "missing"}) {
+  refused.insert(refused.end(), {"pipe", "link"});
+#endif
+  for (const char* name : refused) {
     error.clear();
     EXPECT_FALSE(InputFile::Open(t / name, &error)) << name;
     EXPECT_FALSE(error.empty()) << name;

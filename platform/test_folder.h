@@ -2,50 +2,111 @@
 // is put back afterwards.
 #pragma once
 
-#include <stdlib.h>
+#include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
 #include <string>
 
 #include "platform/drive_map.h"
+#include "platform/file_stream.h"
 
 namespace platform {
 
+// A path given as UTF-8 text, for the standard library's file functions
+// (which take a narrow string in the ANSI code page on Windows).
+inline std::filesystem::path FsPath(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+inline std::string Utf8Path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 class TestFolder {
  public:
+#ifdef _WIN32
+  static constexpr char kSeparator = '\\';
+#else
+  static constexpr char kSeparator = '/';
+#endif
+
+  // A name no other test process uses: the time, a random number and a count.
   TestFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vt-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    static std::atomic<unsigned> count{0};
+    std::random_device random;
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      const std::string name = "vt-test-" +
+                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000000) +
+                               "-" + std::to_string(random() % 100000) + "-" + std::to_string(count++);
+      std::error_code ec;
+      if (std::filesystem::create_directory(temp / name, ec)) path_ = Utf8Path(temp / name);
+    }
+    if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
   }
   ~TestFolder() {
     std::error_code ec;
     // Read-only folders made by a test must not keep it from cleaning up.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::permissions(FsPath(path_), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(FsPath(path_), ec);
   }
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+  // `rel` ("/" between parts) below the folder, in the system's own form.
+  std::string operator/(const std::string& rel) const { return path_ + kSeparator + Native(rel); }
 
   // Writes a file (creating its folders) and returns its host path.
   std::string Write(const std::string& rel, const std::string& content) const {
-    std::filesystem::path p = path_ + "/" + rel;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-    return p.string();
+    const std::string path = *this / rel;
+    std::filesystem::create_directories(FsPath(path).parent_path());
+    WriteHost(path, content);
+    return path;
   }
   static void WriteHost(const std::string& host_path, const std::string& content) {
-    std::ofstream(host_path, std::ios::binary) << content;
+    std::ofstream(FsPath(host_path), std::ios::binary) << content;
   }
   std::string MakeFolder(const std::string& rel) const {
-    std::filesystem::create_directories(path_ + "/" + rel);
-    return path_ + "/" + rel;
+    std::filesystem::create_directories(FsPath(*this / rel));
+    return *this / rel;
   }
 
  private:
+  static std::string Native(std::string rel) {
+    if (kSeparator != '/') std::replace(rel.begin(), rel.end(), '/', kSeparator);
+    return rel;
+  }
+
   std::string path_;
 };
 
+// Tests that reach their folders through drive letters mapped to temporary
+// folders: on Windows the letters are the system's own, so they cannot hold.
+#ifdef _WIN32
+#define SKIP_WITHOUT_DRIVE_MAP() GTEST_SKIP() << "drive letters are the system's own on Windows (no drive map)"
+#else
+#define SKIP_WITHOUT_DRIVE_MAP() static_cast<void>(0)
+#endif
+
+#ifdef _WIN32
+// There is no drive map to set: a test that needs one must have skipped.
+class ScopedDrives {
+ public:
+  explicit ScopedDrives(const DriveMap&) {}
+  ScopedDrives(char, const std::string&) {}
+  ~ScopedDrives() {
+    if (!::testing::Test::IsSkipped()) {
+      ADD_FAILURE() << "a drive map was set on Windows: start the test with SKIP_WITHOUT_DRIVE_MAP()";
+    }
+  }
+};
+#else
 class ScopedDrives {
  public:
   explicit ScopedDrives(const DriveMap& map) : saved_(Drives()) { SetDrives(map); }
@@ -62,9 +123,16 @@ class ScopedDrives {
 
   DriveMap saved_;
 };
+#endif
+
+// The file opened for reading; nullptr when it cannot be.
+inline std::unique_ptr<InputFile> OpenTestInput(const std::string& host_path) {
+  std::string error;
+  return InputFile::Open(host_path, &error);
+}
 
 inline std::string ReadHostFile(const std::string& host_path) {
-  std::ifstream in(host_path, std::ios::binary);
+  std::ifstream in(FsPath(host_path), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "launcher/components/emulator_engine.h"
 #include "launcher/components/test_archives.h"
 #include "launcher/components/test_own_folder.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
+#include "platform/test_environment.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -31,9 +33,8 @@ class ArchiveGamesE2eTest : public testing::Test {
     fs::create_directories(c_ + "/Games");
     EXPECT_TRUE(launcher::test::WriteArchive(c_ + "/Games/Marble Run.zip", "zip",
                                              {{"Manual.txt", "manual"}, {"Disks/Marble Run.adf", "disk"}}));
-    setenv("RECORD_ARGS_TO", (c_ + "/record").c_str(), 1);
+    record_.emplace("RECORD_ARGS_TO", c_ + "/record");
   }
-  ~ArchiveGamesE2eTest() override { unsetenv("RECORD_ARGS_TO"); }
 
   void WriteIni(const std::string& text) { folder_.Write("c/Launcher/Demo/Emulators.ini", text); }
 
@@ -80,6 +81,7 @@ class ArchiveGamesE2eTest : public testing::Test {
   e2e::TempFolder folder_;
   std::string c_;
   platform::ScopedDrives drives_;
+  std::optional<platform::ScopedEnv> record_;
   platform::ScriptedDialog dialog_;
 };
 

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "launcher/components/emulator_engine.h"
 #include "platform/test_folder.h"
+#include "platform/test_environment.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -24,9 +26,8 @@ class EmulatorEngineE2eTest : public testing::Test {
     folder_.Write("drive c/Launcher/Work/.keep", "");
     folder_.CopyProgram(e2e::BuiltProgram("record_args"), "drive c/Launcher/Emu Folder/record args");
     folder_.CopyProgram(e2e::BuiltProgram("sleep_then_touch"), "drive c/Launcher/Emu Folder/sleeper");
-    setenv("RECORD_ARGS_TO", Host("record").c_str(), 1);
+    record_.emplace("RECORD_ARGS_TO", Host("record"));
   }
-  ~EmulatorEngineE2eTest() override { unsetenv("RECORD_ARGS_TO"); }
 
   std::string Host(const std::string& relative) const { return c_ + "/" + relative; }
   void WriteIni(const std::string& text) { folder_.Write("drive c/Launcher/Demo/Emulators.ini", text); }
@@ -62,6 +63,7 @@ class EmulatorEngineE2eTest : public testing::Test {
   e2e::TempFolder folder_;
   std::string c_;
   platform::ScopedDrives drives_;
+  std::optional<platform::ScopedEnv> record_;
 };
 
 TEST_F(EmulatorEngineE2eTest, DefaultEmulatorGetsEachArgumentWhole) {
@@ -88,9 +90,9 @@ TEST_F(EmulatorEngineE2eTest, NamedFolderAndExitStatus) {
       "[Emulator0]\r\nProgram=C:\\Launcher\\Emu Folder\\missing\r\n"
       "[Emulator2]\r\nProgram=" + Host("Launcher/Emu Folder/record args") +
       "\r\nFolder=Work\r\nArguments=%ROMFILE%\r\n");
-  setenv("RECORD_ARGS_EXIT", "3", 1);
+  auto exit_status = std::make_optional<platform::ScopedEnv>("RECORD_ARGS_EXIT", "3");
   const std::string result = Run(2, true);
-  unsetenv("RECORD_ARGS_EXIT");
+  exit_status.reset();
   EXPECT_EQ(result, "") << "an emulator's own failure is not a launch failure";
   EXPECT_EQ(Recorded(), (std::vector<std::string>{Host("Launcher/Work"), "Space Courier.adf"}));
 }

@@ -3,9 +3,6 @@
 // a shell, and log paths that are not plain files. Each run must end within
 // its time limit with its own clear line or box and exit status, and write
 // nothing but what it always writes.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -17,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -37,10 +35,8 @@ std::map<std::string, std::string> Tree(const std::string& root) {
     } else if (it->is_directory()) {
       out[relative] = "folder";
     } else {
-      struct stat st {};
-      lstat(p.c_str(), &st);
-      out[relative] = std::to_string(st.st_size) + " bytes, changed " + std::to_string(st.st_mtim.tv_sec) + "." +
-                      std::to_string(st.st_mtim.tv_nsec);
+      out[relative] = std::to_string(fs::file_size(p, ec)) + " bytes, changed " +
+                      std::to_string(fs::last_write_time(p, ec).time_since_epoch().count());
     }
   }
   return out;
@@ -263,7 +259,7 @@ TEST(HostileLauncher, LogThatLinksElsewhereLeavesTheOtherFileAlone) {
 }
 
 TEST(HostileLauncher, ReadOnlyProgramFolderGivesTheBox) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  if (platform::RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
   LauncherStage stage;
   const std::string folder = stage.dir() / "c/Launcher";
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
@@ -368,7 +364,7 @@ TEST_P(HostileJobRunnerRun, EndsWithItsOwnBoxes) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostileJobRunnerRun, testing::ValuesIn(JobRunnerCases()), CaseName<JobRunnerCase>);
 
 TEST_F(HostileJobRunnerTest, ReadOnlyFolderStillRunsItsJobs) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  if (platform::RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
   dir_.Write("app/Brindlow.ini", "[Files]\r\nwait=Tools\\nap300\r\n");
   const std::string folder = dir_ / "app";
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);

@@ -3,13 +3,12 @@
 // wrapper and the frontend commands.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -149,7 +148,7 @@ TEST_F(ReadmeExamplesTest, JobFileWithTheInterpreterWrapper) {
   root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "vantorra/Tools/Tray.exe");
   root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "vantorra/Setup/Fix.exe");
   const std::string wrapper = root_.Write("bin/wine-cmd", ExampleText("wine-cmd"));
-  ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+  ASSERT_TRUE(platform::SetMode(wrapper, 0755));
   // Wine itself is not needed to see what it would be handed.
   root_.CopyProgram(e2e::BuiltProgram("fake_interpreter"), "fakebin/wine");
   const std::string notes = root_ / "notes";

@@ -6,6 +6,7 @@
 
 #include "launcher/components/test_archives.h"
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FindChanges, ComparesContentNotDates) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   platform::TestFolder t;
   ASSERT_TRUE(test::WriteArchive(t / "g.zip", "zip",
                                  {{"same.adf", "aaaa"},

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "launcher/components/archive_names_locale.h"
+#include "launcher/components/archive_entry_name.h"
 #include "launcher/components/libarchive_api.h"
 #include "platform/file_stream.h"
+#include "platform/utf8_locale.h"
 
 namespace launcher {
 
@@ -133,7 +134,7 @@ ArchiveReader::OpenResult ArchiveReader::Open(const std::string& host_path) {
     error_ = "cannot be opened: " + error_;
     return OpenResult::kFailed;
   }
-  Utf8NamesScope names;
+  platform::Utf8LocaleScope names;
   archive_ = la_->archive_read_new();
   if (!archive_) {
     error_ = "out of memory";
@@ -144,7 +145,7 @@ ArchiveReader::OpenResult ArchiveReader::Open(const std::string& host_path) {
   la_->archive_read_support_format_lha(archive_);
   la_->archive_read_support_format_rar(archive_);
   la_->archive_read_support_format_rar5(archive_);
-  if (la_->archive_read_open_filename(archive_, host_path.c_str(), kBlockSize) != ARCHIVE_OK) {
+  if (OpenArchiveFile(*la_, archive_, host_path, kBlockSize) != ARCHIVE_OK) {
     if (la_->archive_errno(archive_) == kUnrecognisedFormat) return OpenResult::kNotAnArchive;
     Fail("cannot be opened");
     return OpenResult::kFailed;
@@ -166,7 +167,7 @@ ArchiveReader::OpenResult ArchiveReader::Open(const std::string& host_path) {
 }
 
 bool ArchiveReader::Next(ArchiveEntryInfo* info) {
-  Utf8NamesScope names;
+  platform::Utf8LocaleScope names;
   if (!archive_ || !error_.empty()) return false;
   archive_entry* entry = pending_entry_;
   int result = pending_result_;
@@ -180,18 +181,18 @@ bool ArchiveReader::Next(ArchiveEntryInfo* info) {
     Fail("cannot be read");
     return false;
   }
-  const char* name = la_->archive_entry_pathname(entry);
+  const std::optional<std::string> name = EntryName(*la_, entry);
   if (!name) {
     error_ = "holds an entry whose name cannot be read";
     return false;
   }
-  info->name = name;
+  info->name = *name;
   info->zip_utf8.reset();
   if (next_stored_ < stored_names_.size()) {
     // libarchive hands the entries out in the directory's order; a name it
     // read otherwise (from a Unicode path field) stays its own.
     ZipStoredName& stored = stored_names_[next_stored_++];
-    if (SameName(name, stored.name) || (stored.utf8 && SameName(name, Composed(stored.name)))) {
+    if (SameName(*name, stored.name) || (stored.utf8 && SameName(*name, Composed(stored.name)))) {
       info->name = std::move(stored.name);
       info->zip_utf8 = stored.utf8;
     }
@@ -208,9 +209,7 @@ std::string ArchiveReader::Composed(const std::string& utf8) {
   if (!scratch_) scratch_ = la_->archive_entry_new();
   if (!scratch_) return utf8;
   const std::string cut = utf8.substr(0, utf8.find('\0'));
-  la_->archive_entry_update_pathname_utf8(scratch_, cut.c_str());
-  const char* composed = la_->archive_entry_pathname(scratch_);
-  return composed ? composed : utf8;
+  return EntryNameFromUtf8(*la_, scratch_, cut).value_or(utf8);
 }
 
 int64_t ArchiveReader::Read(char* buffer, size_t size) {

@@ -4,6 +4,7 @@
 #include "platform/file_ops.h"
 #include "platform/program.h"
 #include "platform/tree_beneath.h"
+#include "platform/host_separators.h"
 
 namespace launcher {
 
@@ -41,7 +42,7 @@ std::optional<std::string> KeepChanges(const std::string& unpack_folder, const s
                                        const std::string& content, const std::vector<std::string>& paths,
                                        std::string* error) {
   const std::string root = HostParentFolder(unpack_folder) + "/" + kRecovered;
-  const std::string name = archive.substr(archive.find_last_of('/') + 1);
+  const std::string name = archive.substr(archive.find_last_of(platform::kHostSeparators) + 1);
   std::optional<std::string> folder = MakeRecoveryFolder(root, name, error);
   if (!folder) return std::nullopt;
   for (const std::string& path : paths) {

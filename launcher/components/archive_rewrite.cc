@@ -11,6 +11,7 @@
 #include "platform/owned_files.h"
 #include "platform/process_status.h"
 #include "platform/termination_signals.h"
+#include "platform/host_separators.h"
 
 namespace launcher {
 
@@ -35,7 +36,7 @@ bool Stopped(const platform::WorkProgress* progress, std::string* error) {
 
 // "<folder>", "<name>" of a host path.
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(platform::kHostSeparators);
   return {HostParentFolder(path), slash == std::string::npos ? path : path.substr(slash + 1)};
 }
 

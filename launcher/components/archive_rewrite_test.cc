@@ -1,9 +1,7 @@
 #include "launcher/components/archive_rewrite.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <clocale>
 #include <filesystem>
 
 #include "launcher/components/test_archives.h"
@@ -11,6 +9,7 @@
 #include "launcher/components/unpacked_game.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
@@ -19,19 +18,6 @@ namespace fs = std::filesystem;
 
 const ReZipSettings kWriteBack = {kTrue, kTrue, kFalse, kAdditionalZip, kFalse};
 
-// The whole process in another locale while it lives.
-class ProcessLocale {
- public:
-  explicit ProcessLocale(const char* name) : previous_(setlocale(LC_ALL, nullptr)) {
-    set_ = setlocale(LC_ALL, name) != nullptr;
-  }
-  ~ProcessLocale() { setlocale(LC_ALL, previous_.c_str()); }
-  bool set() const { return set_; }
-
- private:
-  std::string previous_;
-  bool set_ = false;
-};
 
 class ArchiveRewriteTest : public testing::Test {
  protected:
@@ -163,6 +149,7 @@ TEST_F(ArchiveRewriteTest, TwoRunsOfOneGameAtOnceLoseNeitherRunsChanges) {
 // An archive the user may not write, or may write only by taking it from its
 // owner, stays as it is; the changes are kept.
 TEST_F(ArchiveRewriteTest, AnArchiveThatMayNotBeWrittenStaysAndTheChangesAreKept) {
+  SKIP_ON_WINDOWS("owners and mode bits are POSIX's");
   struct Case {
     const char* what;
     std::function<void()> lock;
@@ -176,12 +163,12 @@ TEST_F(ArchiveRewriteTest, AnArchiveThatMayNotBeWrittenStaysAndTheChangesAreKept
        "it is read-only", false},
       {"read-only folder", [&] { fs::permissions(t_ / "Games", fs::perms::owner_read | fs::perms::owner_exec); },
        "a new archive cannot be made beside it: Permission denied", true},
-      {"another user's archive", [&] { ASSERT_EQ(chown((t_ / "Games/Game.zip").c_str(), 65534, 65534), 0); }, "",
+      {"another user's archive", [&] { ASSERT_TRUE(platform::SetOwner(t_ / "Games/Game.zip", 65534, 65534)); }, "",
        false},
   };
   size_t kept = 0;
   for (const Case& c : cases) {
-    const bool root = geteuid() == 0;
+    const bool root = platform::RunningAsRoot();
     if (root == c.root_writes_anyway && root) continue;  // root writes into any folder
     if (!root && c.reason[0] == '\0') continue;          // only root can give a file away
     fs::permissions(t_ / "Games", fs::perms::owner_all);
@@ -213,6 +200,7 @@ TEST_F(ArchiveRewriteTest, AnArchiveThatMayNotBeWrittenStaysAndTheChangesAreKept
 }
 
 TEST_F(ArchiveRewriteTest, ALinkedArchiveIsRewrittenWhereItLives) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   t_.MakeFolder("Store");
   ASSERT_TRUE(test::WriteArchive(t_ / "Store/Game.zip", "zip", {{"Game.adf", "disk"}}));
   fs::create_symlink(t_ / "Store/Game.zip", t_ / "Games/Game.zip");
@@ -229,6 +217,7 @@ TEST_F(ArchiveRewriteTest, ALinkedArchiveIsRewrittenWhereItLives) {
 // separators: each goes back byte for byte with its flag, and added names,
 // UTF-8 or not, go in as they are on disk.
 TEST_F(ArchiveRewriteTest, ZipNamesGoBackAsStoredInAnyLocale) {
+  SKIP_ON_WINDOWS("Windows file names are Unicode: raw name bytes cannot be files");
   const std::string cp437 = "\x81" "ber.sav";
   const std::string latin1 = "Sp\xE9l.sav";
   const std::vector<test::StoredEntry> stored = {
@@ -248,7 +237,7 @@ TEST_F(ArchiveRewriteTest, ZipNamesGoBackAsStoredInAnyLocale) {
   for (const char* locale : {"C", "C.UTF-8"}) {
     for (Truth legacy : {kFalse, kTrue}) {
       const std::string run = std::string(locale) + (legacy ? " legacy" : "");
-      ProcessLocale in_locale(locale);
+      platform::ProcessLocale in_locale(locale);
       ASSERT_TRUE(in_locale.set()) << locale;
       test::WriteBytes(t_ / "Games/Game.zip", test::StoredZip(stored));
       std::unique_ptr<UnpackedGame> game = Unpack(t_ / "Games/Game.zip");
@@ -291,6 +280,7 @@ TEST_F(ArchiveRewriteTest, KeepsTheZipComment) {
 // Callers leave such files out (CanStoreAddedName); handed one anyway, the
 // rewrite stops before anything is written.
 TEST_F(ArchiveRewriteTest, RefusesAnAddedNameTheFormatCannotHold) {
+  SKIP_ON_WINDOWS("Windows file names are Unicode: a name of raw Latin-1 bytes cannot be a file there");
   ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip", {{"Game.adf", "disk"}}));
   const std::string bytes = platform::ReadHostFile(t_ / "Games/Game.7z");
   t_.MakeFolder("game");
@@ -319,6 +309,7 @@ TEST_F(ArchiveRewriteTest, RefusesAnAddedNameTheFormatCannotHold) {
 }
 
 TEST_F(ArchiveRewriteTest, KeepsTheArchivesPermissions) {
+  SKIP_ON_WINDOWS("owners and mode bits are POSIX's");
   ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip", {{"Game.adf", "disk"}}));
   fs::permissions(t_ / "Games/Game.7z", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   std::unique_ptr<UnpackedGame> game = Unpack(t_ / "Games/Game.7z");

@@ -7,6 +7,7 @@
 
 #include "launcher/components/test_archives.h"
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
@@ -20,7 +21,7 @@ constexpr uint32_t kCharacterDevice = 0020000;  // the file type bits of a unix 
 std::vector<std::string> Tree(const std::string& root) {
   std::vector<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    std::string p = fs::relative(e.path(), root).string();
+    std::string p = fs::relative(e.path(), root).generic_string();
     out.push_back(e.is_directory() ? p + "/" : p);
   }
   std::sort(out.begin(), out.end());
@@ -89,18 +90,23 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
   ASSERT_TRUE(test::WriteArchive(t_ / "clash.zip", "zip", {{"a", "file"}, {"a/b", "below a file"}}));
   ASSERT_TRUE(test::WriteArchive(t_ / "locked.zip", "zip", {{"a.adf", "secret"}}, "password"));
   // libarchive cuts the name at the NUL; as "a" it would unpack beside "a.adf".
-  test::WriteBytes(t_ / "nul.zip", test::StoredZip({{"a.adf", "fine"}, {std::string("a\0.adf", 6), "cut"}}));
+  // Not "nul.zip": NUL is a device name on Windows.
+  test::WriteBytes(t_ / "nul-in-name.zip", test::StoredZip({{"a.adf", "fine"}, {std::string("a\0.adf", 6), "cut"}}));
   const std::pair<const char*, std::string> cases[] = {
       {"up.zip", "holds the entry \"../escaped\", which leads out of its folder"},
       {"deep-up.7z", "holds the entry \"a\\..\\..\\escaped\", which leads out of its folder"},
+#ifdef _WIN32  // a host path starts with its drive there
+      {"absolute.zip", "holds the entry \"" + t_ / "escaped" + "\", which names a drive"},
+#else
       {"absolute.zip", "holds the entry \"" + t_ / "escaped" + "\", which is an absolute path"},
+#endif
       {"link.zip", "holds the entry \"link\", which is a symbolic link"},
       {"fifo.7z", "holds the entry \"odd\", which is a device or other special file"},
       {"device.zip", "holds the entry \"odd\", which is a device or other special file"},
       {"twice.zip", "holds \"a.adf\" more than once"},
       {"clash.zip", "cannot be unpacked: \"a\" is both a file and a folder"},
       {"locked.zip", "holds the entry \"a.adf\", which is encrypted"},
-      {"nul.zip", "holds the entry \"a\\x00.adf\", which holds a NUL character"},
+      {"nul-in-name.zip", "holds the entry \"a\\x00.adf\", which holds a NUL character"},
   };
   const std::vector<std::string> before = Tree(t_.path());
   for (const auto& [file, error] : cases) {
@@ -117,6 +123,7 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
 // Linux names are bytes: a name in an old code page unpacks as stored, so
 // the emulator finds the file under the name the game uses.
 TEST_F(ArchiveUnpackTest, NamesInOldCodePagesUnpackAsStored) {
+  SKIP_ON_WINDOWS("names in old code pages come converted to Unicode through the wide functions there; the stored bytes cannot name a file");
   const std::string cp437 = "\x81" "ber.sav";                  // "Über" on DOS
   const std::string shift_jis = "\x83Q\x81[\x83\x80.dat";  // "ゲーム" in Japan
   test::WriteBytes(t_ / "g.zip", test::StoredZip({{"SAVES/", ""},

@@ -10,6 +10,7 @@
 #include "platform/file_ops.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
@@ -238,6 +239,7 @@ TEST_F(WriteBackTest, ReadOnlyFormatsSayWhyUnlessLegacy) {
 // An emulator that swaps a folder of the game for a link to files elsewhere
 // never gets those files into the archive, at any level of the folder.
 TEST_F(WriteBackTest, LinksInTheUnpackedFolderAreNeverFollowed) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip",
                                  {{"Game.adf", "disk"}, {"Disks/Save", "s1"}, {"Disks/Deep/Save", "d1"}}));
   const std::string outside = t_.MakeFolder("Outside");
@@ -259,6 +261,7 @@ TEST_F(WriteBackTest, LinksInTheUnpackedFolderAreNeverFollowed) {
 // A 7z archive holds only Unicode names: an added file named in another
 // code page stays out and is kept, while everything else still goes in.
 TEST_F(WriteBackTest, AnAddedNameTheArchiveCannotHoldIsKeptAndTheRestWrittenBack) {
+  SKIP_ON_WINDOWS("Windows file names are Unicode: a name of raw Latin-1 bytes cannot be a file there");
   ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip", {{"Game.adf", "disk"}}));
   const std::string latin1 = "Sp\xE9l.sav";
   std::unique_ptr<UnpackedGame> game = Unpack("Game.7z");

@@ -20,6 +20,9 @@ namespace {
 // ("true", "false"); the tests that need a stand-in are end-to-end tests.
 class EmulatorEngineTest : public testing::Test {
  protected:
+  // Drive letters mapped to temporary folders.
+  void SetUp() override { SKIP_WITHOUT_DRIVE_MAP(); }
+
   EmulatorEngineTest() : c_(folder_.MakeFolder("drive c")), drives_('C', c_) {
     Write("Launcher/Demo/Games/My Game.adf", "disk");
     folder_.MakeFolder("drive c/Launcher/Temp");

@@ -1,6 +1,7 @@
 #include "launcher/components/file_to_run.h"
 
 #include "platform/name_match.h"
+#include "platform/host_separators.h"
 
 namespace launcher {
 
@@ -22,7 +23,9 @@ std::string Normalised(const std::string& name) {
   return out;
 }
 
-std::string FileName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+std::string FileName(const std::string& path) {
+  return path.substr(path.find_last_of(platform::kHostSeparators) + 1);
+}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "launcher/components/game_placeholders.h"
+#include "platform/test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ GameValues SampleGame() {
 }
 
 TEST(GamePlaceholdersTest, GivesEveryBuiltIn) {
+  SKIP_WITHOUT_DRIVE_MAP();  // %TEMP% is the host form of Z:\tmp\...
   const Placeholders values = GamePlaceholders(SampleGame());
   const std::pair<const char*, const char*> cases[] = {
       {"%ROM%", "/srv/My Games/Pixel Pioneers [Demo].d64"},

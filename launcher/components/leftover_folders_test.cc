@@ -35,15 +35,17 @@ TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
       {"archive gone since",
        [](const std::string&, const std::string& archive) { fs::remove(archive); },
        {{"Game.adf", "disk"}, {"Disks/Save", "s1"}}},
+#ifndef _WIN32  // links need a privilege on Windows
       {"a folder made a link to files elsewhere",
        [](const std::string& game, const std::string& archive) {
-         const std::string outside = fs::path(archive).parent_path() / "Outside";
+         const std::string outside = (fs::path(archive).parent_path() / "Outside").string();
          fs::create_directories(outside);
          platform::TestFolder::WriteHost(outside + "/Secret", "not the game's");
          fs::remove_all(game + "/Disks");
          fs::create_directory_symlink(outside, game + "/Disks");
        },
        {}},
+#endif
   };
   for (const Case& c : cases) {
     platform::TestFolder t;
@@ -58,7 +60,7 @@ TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
       request.temp_folder = t / "Temp";
       UnpackOutcome outcome = UnpackedGame::Unpack(request);
       ASSERT_TRUE(outcome.game) << outcome.error;
-      folder = fs::path(outcome.game->folder()).parent_path();
+      folder = fs::path(outcome.game->folder()).parent_path().string();
       outcome.game->LeaveWith(test::EndedProcessId());
       c.play(outcome.game->folder(), archive);
     }

@@ -3,11 +3,11 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <ctime>
 #include <tuple>
 #include <vector>
 
 #include "launcher/components/archive_name_storage.h"
+#include "platform/local_time.h"
 
 namespace launcher {
 
@@ -33,9 +33,9 @@ std::string Quoted(const std::string& name) { return QuotedName(name); }
 
 // DOS date and time in local time; DOS has no dates before 1980.
 std::pair<uint16_t, uint16_t> DosDateTime(int64_t seconds) {
-  std::tm tm{};
-  time_t t = static_cast<time_t>(seconds);
-  if (seconds <= 0 || !localtime_r(&t, &tm) || tm.tm_year < 80) return {(0 << 9) | (1 << 5) | 1, 0};
+  std::optional<std::tm> local = seconds > 0 ? platform::LocalTime(seconds) : std::nullopt;
+  if (!local || local->tm_year < 80) return {(0 << 9) | (1 << 5) | 1, 0};
+  std::tm& tm = *local;
   if (tm.tm_year > 207) tm.tm_year = 207;
   uint16_t date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
   uint16_t time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "launcher/components/archive_name_storage.h"
-#include "launcher/components/archive_names_locale.h"
+#include "launcher/components/archive_entry_name.h"
 #include "launcher/components/libarchive_api.h"
+#include "platform/utf8_locale.h"
 
 namespace launcher {
 
@@ -42,7 +43,7 @@ class LibarchiveSink : public ArchiveSink {
     zip_ = format == ArchiveFormat::kZip;
     la_ = Libarchive(error);
     if (!la_) return false;
-    Utf8NamesScope names;
+    platform::Utf8LocaleScope names;
     archive_ = la_->archive_write_new();
     if (!archive_) {
       *error = "out of memory";
@@ -51,6 +52,7 @@ class LibarchiveSink : public ArchiveSink {
     int set = format == ArchiveFormat::kZip        ? la_->archive_write_set_format_zip(archive_)
               : format == ArchiveFormat::kSevenZip ? la_->archive_write_set_format_7zip(archive_)
                                                    : ARCHIVE_FATAL;
+    if (set == ARCHIVE_OK && zip_) set = WriteZipNamesAsGiven(*la_, archive_);
     if (set != ARCHIVE_OK) {
       *error = std::string(ArchiveFormatName(format)) + " archives cannot be written";
       return false;
@@ -67,9 +69,9 @@ class LibarchiveSink : public ArchiveSink {
       *error = "the name \"" + PrintableName(entry.name) + "\" holds a NUL character";
       return false;
     }
-    Utf8NamesScope names;
+    platform::Utf8LocaleScope names;
     archive_entry* e = la_->archive_entry_new();
-    la_->archive_entry_set_pathname(e, entry.name.c_str());
+    SetEntryName(*la_, e, entry.name);
     la_->archive_entry_set_filetype(e, entry.folder ? AE_IFDIR : AE_IFREG);
     la_->archive_entry_set_perm(e, entry.permissions & 0777);
     la_->archive_entry_set_size(e, entry.folder ? 0 : static_cast<la_int64_t>(entry.size));
@@ -98,7 +100,7 @@ class LibarchiveSink : public ArchiveSink {
 
   // A zip's directory is held back to put the flags right and add the comment.
   bool Finish(const std::string& comment, std::string* error) override {
-    Utf8NamesScope names;
+    platform::Utf8LocaleScope names;
     held_.clear();
     holding_ = zip_;
     int result = la_->archive_write_close(archive_);

@@ -3,6 +3,7 @@
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/host_separators.h"
 #include "platform/program_search.h"
 
 namespace launcher {
@@ -45,9 +46,11 @@ std::optional<std::string> LocateWorkFolder(const std::string& folder, const std
 }
 
 std::string HostParentFolder(const std::string& host_path) {
-  size_t slash = host_path.find_last_of('/');
+  size_t slash = host_path.find_last_of(platform::kHostSeparators);
   if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : host_path.substr(0, slash);
+  // A root keeps its separator: "/", and "C:\" on Windows.
+  if (slash == 0 || (slash == 2 && host_path[1] == ':' && host_path[2] == '\\')) return host_path.substr(0, slash + 1);
+  return host_path.substr(0, slash);
 }
 
 }  // namespace launcher

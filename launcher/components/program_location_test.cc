@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/test_environment.h"
 #include "platform/test_folder.h"
 
 namespace launcher {
@@ -14,6 +15,9 @@ namespace {
 // C: is a folder whose name holds a blank; the launcher lives in C:\Launcher.
 class ProgramLocationTest : public testing::Test {
  protected:
+  // Drive letters mapped to temporary folders.
+  void SetUp() override { SKIP_WITHOUT_DRIVE_MAP(); }
+
   ProgramLocationTest() : c_(folder_.MakeFolder("drive c")), drives_('C', c_) {
     folder_.MakeFolder("drive c/Launcher/Work Folder");
   }
@@ -54,13 +58,12 @@ TEST_F(ProgramLocationTest, LocatesProgramsByKind) {
 TEST_F(ProgramLocationTest, BareNameIsLookedUpOnPathOnly) {
   std::string on_path = WriteProgram("bin/fake-emu");
   WriteProgram("Launcher/beside-launcher");
-  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", Host("bin").c_str(), 1);
+  auto path = std::make_optional<platform::ScopedEnv>("PATH", Host("bin"));
 
   std::string error;
   std::optional<std::string> found = LocateProgram("fake-emu", "C:\\Launcher\\", &error);
   std::optional<std::string> beside = LocateProgram("beside-launcher", "C:\\Launcher\\", &error);
-  setenv("PATH", saved.c_str(), 1);
+  path.reset();
 
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, on_path);

@@ -5,6 +5,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#ifdef _WIN32
+// archive_entry.h includes windows.h: its macros must not rename our names.
+#include "platform/windows_api.h"
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -15,9 +19,36 @@
 #include <string>
 #include <vector>
 
-#include "launcher/components/archive_names_locale.h"
+#include "platform/utf8_locale.h"
+#ifdef _WIN32
+#include "platform/wide_text.h"
+#endif
 
 namespace launcher::test {
+
+// libarchive's names and file names as UTF-8: through its wide functions on
+// Windows, through the UTF-8 locale (a platform::Utf8LocaleScope) elsewhere.
+#ifdef _WIN32
+inline void SetName(archive_entry* entry, const std::string& name) {
+  archive_entry_copy_pathname_w(entry, platform::Wide(name).c_str());
+}
+inline std::string NameOf(archive_entry* entry) { return platform::Utf8(archive_entry_pathname_w(entry)); }
+inline int OpenToWrite(struct archive* a, const std::string& path) {
+  return archive_write_open_filename_w(a, platform::Wide(path).c_str());
+}
+inline int OpenToRead(struct archive* a, const std::string& path) {
+  return archive_read_open_filename_w(a, platform::Wide(path).c_str(), 10240);
+}
+#else
+inline void SetName(archive_entry* entry, const std::string& name) { archive_entry_set_pathname(entry, name.c_str()); }
+inline std::string NameOf(archive_entry* entry) { return archive_entry_pathname(entry); }
+inline int OpenToWrite(struct archive* a, const std::string& path) {
+  return archive_write_open_filename(a, path.c_str());
+}
+inline int OpenToRead(struct archive* a, const std::string& path) {
+  return archive_read_open_filename(a, path.c_str(), 10240);
+}
+#endif
 
 struct Entry {
   enum Kind { kFile, kFolder, kSymlink, kFifo };
@@ -30,18 +61,22 @@ struct Entry {
 // libarchive refused anything.
 inline bool WriteArchive(const std::string& path, const std::string& format, const std::vector<Entry>& entries,
                          const std::string& passphrase = "") {
-  Utf8NamesScope names;
+  platform::Utf8LocaleScope names;
   struct archive* a = archive_write_new();
   bool ok = archive_write_set_format_by_name(a, format.c_str()) == ARCHIVE_OK;
+#ifdef _WIN32
+  // Names as UTF-8 bytes, as libarchive writes them elsewhere in a UTF-8 locale.
+  if (ok && format == "zip") ok = archive_write_set_format_option(a, "zip", "hdrcharset", "UTF-8") == ARCHIVE_OK;
+#endif
   if (ok && !passphrase.empty()) {
     ok = archive_write_set_options(a, "zip:encryption=zipcrypt") == ARCHIVE_OK &&
          archive_write_set_passphrase(a, passphrase.c_str()) == ARCHIVE_OK;
   }
-  ok = ok && archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK;
+  ok = ok && OpenToWrite(a, path) == ARCHIVE_OK;
   for (const Entry& e : entries) {
     if (!ok) break;
     archive_entry* entry = archive_entry_new();
-    archive_entry_set_pathname(entry, e.name.c_str());
+    SetName(entry, e.name);
     archive_entry_set_mtime(entry, 1500000000, 0);
     if (e.kind == Entry::kFolder) {
       archive_entry_set_filetype(entry, AE_IFDIR);
@@ -120,14 +155,14 @@ inline std::string WithZipMode(std::string zip, const std::string& name, uint32_
 // Name -> content of every entry (folders end in "/" with no content),
 // read with libarchive directly; `format` receives its name.
 inline std::map<std::string, std::string> ReadArchive(const std::string& path, std::string* format = nullptr) {
-  Utf8NamesScope names;
+  platform::Utf8LocaleScope names;
   std::map<std::string, std::string> out;
   struct archive* a = archive_read_new();
   archive_read_support_format_all(a);
-  if (archive_read_open_filename(a, path.c_str(), 10240) == ARCHIVE_OK) {
+  if (OpenToRead(a, path) == ARCHIVE_OK) {
     archive_entry* entry;
     while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
-      std::string name = archive_entry_pathname(entry);
+      std::string name = NameOf(entry);
       if (archive_entry_filetype(entry) == AE_IFDIR) {
         if (name.back() != '/') name += '/';
         out[name];

@@ -51,7 +51,7 @@ inline std::map<std::string, std::string> FilesIn(const std::string& folder) {
   for (const auto& e : std::filesystem::recursive_directory_iterator(folder, ec)) {
     if (!e.is_regular_file()) continue;
     std::ifstream in(e.path(), std::ios::binary);
-    files[std::filesystem::relative(e.path(), folder).string()] =
+    files[std::filesystem::relative(e.path(), folder).generic_string()] =
         std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   return files;

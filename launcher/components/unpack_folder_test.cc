@@ -1,8 +1,6 @@
 #include "launcher/components/unpack_folder.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "platform/owned_files.h"
 #include "platform/process.h"
 #include "platform/process_status.h"
+#include "platform/test_system.h"
 #include "platform/test_folder.h"
 
 namespace launcher {
@@ -38,10 +37,12 @@ TEST(UnpackFolder, MadeInTheUsersOwnFolderAndRemovedAfterwards) {
     ASSERT_TRUE(folder) << error;
     path = folder->path();
     EXPECT_EQ(fs::path(path).parent_path(), fs::path(t / OwnName()));
+#ifndef _WIN32  // mode bits
     EXPECT_EQ(fs::status(t / OwnName()).permissions(), fs::perms::owner_all) << "closed to other users";
+#endif
     EXPECT_TRUE(fs::is_directory(folder->content()));
     EXPECT_TRUE(fs::is_empty(folder->content()));
-    t.Write(fs::relative(folder->content(), t.path()).string() + "/save/game.sav", "x");
+    t.Write(fs::relative(folder->content(), t.path()).generic_string() + "/save/game.sav", "x");
   }
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(Names(t.path()), std::vector<std::string>{OwnName()});
@@ -54,6 +55,7 @@ TEST(UnpackFolder, MadeInTheUsersOwnFolderAndRemovedAfterwards) {
 // Another user could put files into a folder open to them, or swap it for
 // their own; nothing is unpacked into such a folder.
 TEST(UnpackFolder, RefusesAnOwnFolderThatIsNotOnlyOurs) {
+  SKIP_ON_WINDOWS("owners, mode bits, links and FIFOs are POSIX's");
   platform::TestFolder t;
   struct Case {
     const char* what;
@@ -63,23 +65,23 @@ TEST(UnpackFolder, RefusesAnOwnFolderThatIsNotOnlyOurs) {
       {"open to others",
        [](const std::string& own) {
          fs::create_directory(own);
-         chmod(own.c_str(), 0777);
+         platform::SetMode(own, 0777);
        },
        "open to other users"},
       {"open to the group",
        [](const std::string& own) {
          fs::create_directory(own);
-         chmod(own.c_str(), 0750);
+         platform::SetMode(own, 0750);
        },
        "open to other users"},
       {"a link to a folder of ours",
        [&](const std::string& own) {
          fs::create_directory(t / "elsewhere");
-         chmod((t / "elsewhere").c_str(), 0700);
+         platform::SetMode(t / "elsewhere", 0700);
          fs::create_directory_symlink(t / "elsewhere", own);
        },
        "is not this user's own"},
-      {"a file", [&](const std::string& own) { t.Write(fs::relative(own, t.path()).string(), "x"); },
+      {"a file", [&](const std::string& own) { t.Write(fs::relative(own, t.path()).generic_string(), "x"); },
        "is not this user's own"},
   };
   for (const Case& c : cases) {
@@ -92,12 +94,12 @@ TEST(UnpackFolder, RefusesAnOwnFolderThatIsNotOnlyOurs) {
     fs::remove_all(t / "elsewhere");
   }
   // Only root can give a folder to another user.
-  if (geteuid() == 0) {
+  if (platform::RunningAsRoot()) {
     platform::TestFolder temp;
     const std::string own = temp / OwnName();
     fs::create_directory(own);
-    chmod(own.c_str(), 0700);
-    ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+    platform::SetMode(own, 0700);
+    ASSERT_TRUE(platform::SetOwner(own, 65534, 65534));
     std::string error;
     EXPECT_FALSE(UnpackFolder::Create(temp.path(), &error));
     EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
@@ -105,6 +107,7 @@ TEST(UnpackFolder, RefusesAnOwnFolderThatIsNotOnlyOurs) {
 }
 
 TEST(UnpackFolder, LeftoversGoOnlyWhenTheyAreOursAndUnused) {
+  SKIP_ON_WINDOWS("owners, mode bits, links and FIFOs are POSIX's");
   platform::TestFolder t;
   std::string error;
   std::string leftover, in_use, emulator_runs;
@@ -144,7 +147,7 @@ TEST(UnpackFolder, LeftoversGoOnlyWhenTheyAreOursAndUnused) {
   t.Write(rel + "linked/game.adf", "user data");
   fs::create_symlink(leftover + "/quorvel-unpacked", t / (rel + "linked/quorvel-unpacked"));
   t.Write(rel + "pipe/game.adf", "user data");
-  ASSERT_EQ(mkfifo((t / (rel + "pipe/quorvel-unpacked")).c_str(), 0600), 0);
+  ASSERT_TRUE(platform::MakeFifo(t / (rel + "pipe/quorvel-unpacked")));
   t.Write(rel + "file", "user data");
   t.Write("Other/game.adf", "user data");
   fs::create_directory_symlink(leftover, t / (rel + "link"));

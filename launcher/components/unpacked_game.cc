@@ -1,10 +1,13 @@
 #include "launcher/components/unpacked_game.h"
 
+#include <string_view>
+
 #include "launcher/components/archive_reader.h"
 #include "launcher/components/archive_recovery.h"
 #include "launcher/components/archive_unpack.h"
 #include "launcher/components/file_to_run.h"
 #include "platform/file_ops.h"
+#include "platform/host_separators.h"
 
 namespace launcher {
 
@@ -120,7 +123,11 @@ std::string UnpackedGame::KeepChanges(const std::vector<std::string>& paths) {
 }
 
 std::string UnpackedGame::Display(const std::string& host) const {
-  if (temp_display_.empty() || host.compare(0, temp_host_.size() + 1, temp_host_ + "/") != 0) return host;
+  const std::string_view separators = platform::kHostSeparators;
+  if (temp_display_.empty() || host.size() <= temp_host_.size() || host.compare(0, temp_host_.size(), temp_host_) != 0 ||
+      separators.find(host[temp_host_.size()]) == std::string_view::npos) {
+    return host;
+  }
   std::string text = temp_display_;
   if (text.back() != '\\') text += '\\';
   for (size_t i = temp_host_.size() + 1; i < host.size(); ++i) text += host[i] == '/' ? '\\' : host[i];

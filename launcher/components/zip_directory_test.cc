@@ -5,6 +5,7 @@
 #include "launcher/components/archive_reader.h"
 #include "launcher/components/test_archives.h"
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
@@ -18,6 +19,7 @@ std::vector<StoredEntry> Names(const ZipDirectory& directory) {
 }
 
 TEST(ZipDirectory, NamesAsStoredInLocalHeaderOrder) {
+  SKIP_ON_WINDOWS("names in old code pages come converted to Unicode through the wide functions there; the stored bytes cannot name a file");
   platform::TestFolder t;
   const std::vector<StoredEntry> entries = {
       {"Game.adf", "disk"},

@@ -2,8 +2,7 @@
 // should leave no ended child unreaped: waits, for at most 10 s, until its
 // parent has no child but itself, then appends "siblings <n>" (0 on success,
 // else how many were still there) to the file named by FAKE_INTERPRETER_LOG.
-#include <unistd.h>
-
+// Processes are read from /proc; where there is none it ends with 3.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,22 +13,27 @@
 
 namespace {
 
-// Children of `parent` other than this process, running or not yet reaped.
-int Siblings(pid_t parent) {
+// The parent's process id from a /proc/<pid>/stat file; -1 when unreadable.
+long ParentIn(const std::filesystem::path& stat_file) {
+  std::ifstream in(stat_file);
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = stat.rfind(')');  // the program name may hold anything
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string state;
+  long ppid = 0;
+  return fields >> state >> ppid ? ppid : -1;
+}
+
+// Children of `parent` other than this process (`self`), running or not yet reaped.
+int Siblings(long parent, const std::string& self) {
   int count = 0;
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
     std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    if (std::stol(name) == getpid()) continue;
-    std::ifstream in(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = stat.rfind(')');  // the program name may hold anything
-    if (close == std::string::npos) continue;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string state;
-    long ppid = 0;
-    if (fields >> state >> ppid && ppid == parent) ++count;
+    if (name == self) continue;
+    if (ParentIn(entry.path() / "stat") == parent) ++count;
   }
   return count;
 }
@@ -39,14 +43,16 @@ int Siblings(pid_t parent) {
 int main() {
   const char* log = std::getenv("FAKE_INTERPRETER_LOG");
   if (!log || !*log) return 2;
-  if (!std::filesystem::exists("/proc/self/stat")) return 3;
+  std::error_code ec;
+  const std::string self = std::filesystem::read_symlink("/proc/self", ec).string();
+  const long parent = ParentIn("/proc/self/stat");
+  if (ec || self.empty() || parent < 0) return 3;
   // A child being reaped is no event a sibling can wait on: look again.
-  const pid_t parent = getppid();
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  int left = Siblings(parent);
+  int left = Siblings(parent, self);
   while (left > 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    left = Siblings(parent);
+    left = Siblings(parent, self);
   }
   std::ofstream out(log, std::ios::binary | std::ios::app);
   out << "siblings " << left << "\n";

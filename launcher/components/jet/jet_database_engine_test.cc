@@ -2,12 +2,12 @@
 // tests/fixtures/FIXTURES.md) and on damaged copies of them.
 #include "launcher/components/jet/jet_database_engine.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <glib.h>
+#endif
 
-#include <fstream>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,39 +17,14 @@
 #include "platform/runtime_error.h"
 
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
 
 std::string Fixture(const std::string& name) { return std::string(FIXTURES_DIR) + "/" + name; }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = ::testing::TempDir() + "jet_engine_XXXXXX";
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    for (const std::string& f : files_) unlink(f.c_str());
-    rmdir(path_.c_str());
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string file = path_ + "/" + name;
-    WriteFile(file, bytes);
-    files_.push_back(file);
-    return file;
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  std::vector<std::string> files_;
-};
+using TempDir = platform::TestFolder;
 
 // The error number `f` raises, 0 when it raises none.
 int32_t ErrorOf(const std::function<void()>& f) {
@@ -253,10 +228,12 @@ TEST_F(JetDatabaseEngineTest, ReadsLongMemoWhole) {
   const std::string first_line = "Line 001: Grüße über die Straße zum Café, 日本語.\r\n";
   EXPECT_EQ(text.substr(0, first_line.size()), first_line);
   EXPECT_TRUE(text.ends_with("\r\nLine 105"));
+#ifndef _WIN32  // GLib, which comes with libmdb, is not built for Windows
   gchar* sha =
       g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(text.data()), text.size());
   EXPECT_STREQ(sha, "9302879eba45d0ac69a10628c10c78227b9bd306756f7cbe8ec7cdc75c91d7ff");
   g_free(sha);
+#endif
 }
 
 TEST_F(JetDatabaseEngineTest, ReadsJet3Files) {
@@ -513,6 +490,19 @@ TEST_F(JetDatabaseEngineTest, OpenErrors) {
     }
   }
   EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase("X:\\Games\\games.mdb"); }), platform::kErrCouldNotFindFile);
+}
+
+// A link stands for what it points to, as when the file was opened by name.
+TEST_F(JetDatabaseEngineTest, LinksAreFollowedToTheDatabase) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
+  TempDir dir;
+  std::filesystem::create_symlink(Fixture("games.mdb"), dir / "games.mdb");
+  std::filesystem::create_directory_symlink(dir.path(), dir / "folder.mdb");
+  std::filesystem::create_symlink(dir / "nothing", dir / "dangling.mdb");
+  std::unique_ptr<Database> db = engine_.OpenDatabase(dir / "games.mdb");
+  EXPECT_FALSE(db->OpenRecordset("Config", kOpenSnapshot)->Eof());
+  EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase(dir / "folder.mdb"); }), platform::kErrCouldNotFindFile);
+  EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase(dir / "dangling.mdb"); }), platform::kErrCouldNotFindFile);
 }
 
 // Opens `path` and runs the queries the launcher sends, reading every value:

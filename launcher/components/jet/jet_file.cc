@@ -1,16 +1,13 @@
 // Opening a Jet file and reading its catalog; see jet_file.h.
 #include "launcher/components/jet/jet_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "launcher/components/jet/jet_table_definition.h"
 #include "launcher/components/jet/text_compare.h"
+#include "platform/file_ops.h"
+#include "platform/file_stream.h"
 #include "platform/runtime_error.h"
 
 namespace launcher {
@@ -48,11 +45,13 @@ struct FileShape {
 // The pages of a file that looks like a Jet 3 or Jet 4 database, judged by
 // its header and size; nullopt for anything else, enciphered files among
 // them.
-std::optional<FileShape> InspectFile(int fd) {
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+std::optional<FileShape> InspectFile(platform::InputFile& file) {
+  const int64_t file_size = file.Size();
+  if (file_size < 0) return std::nullopt;
   unsigned char header[kKeyOffset + 4];
-  if (pread(fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header)) return std::nullopt;
+  if (file.ReadAt(0, reinterpret_cast<char*>(header), sizeof header) != static_cast<int64_t>(sizeof header)) {
+    return std::nullopt;
+  }
   if (header[0] != 0 || header[1] != 1 || header[2] != 0 || header[3] != 0) return std::nullopt;
   if (std::memcmp(header + kSignatureOffset, kSignature, sizeof kSignature) != 0) return std::nullopt;
   const JetFormat* format = nullptr;
@@ -64,37 +63,44 @@ std::optional<FileShape> InspectFile(int fd) {
     return std::nullopt;
   }
   if ((JetU32(header + kKeyOffset) ^ kKeyMask) != 0) return std::nullopt;
-  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const uint64_t size = static_cast<uint64_t>(file_size);
   const size_t page_size = format->page_size;
   // Page numbers are 24 bits wide in row pointers.
   if (size % page_size != 0 || size / page_size < kMinimumPages || size / page_size > (1u << 24)) return std::nullopt;
   return FileShape{format, static_cast<uint32_t>(size / page_size)};
 }
 
+// The file at `host`, which may be a link to it; a missing file or a folder
+// is not found, anything else that cannot be read (a pipe, a device, no
+// permission) is not a database.
+std::unique_ptr<platform::InputFile> OpenDatabaseFile(const std::string& path, const std::string& host) {
+  std::string error;
+  std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(host, &error);
+  if (file) return file;
+  platform::FileStatus status = platform::StatusOf(host);
+  if (status.kind == platform::EntryKind::kLink) {
+    const std::optional<std::string> target = platform::RealPath(host);
+    if (!target) ThrowCouldNotFind(path);
+    status = platform::StatusOf(*target);
+    if (status.kind == platform::EntryKind::kFile) file = platform::InputFile::Open(*target, &error);
+    if (file) return file;
+  }
+  if (status.kind == platform::EntryKind::kMissing || status.kind == platform::EntryKind::kFolder) {
+    ThrowCouldNotFind(path);
+  }
+  ThrowUnrecognized(path);
+}
+
 }  // namespace
 
 std::shared_ptr<JetFile> JetFile::Open(const std::string& path, const std::string& host) {
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) ThrowCouldNotFind(path);
-    ThrowUnrecognized(path);
-  }
-  if (S_ISDIR(st.st_mode)) ThrowCouldNotFind(path);
-  // Non-blocking so that a FIFO in place of the file cannot stall the open.
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) ThrowCouldNotFind(path);
-    ThrowUnrecognized(path);
-  }
-  const std::optional<FileShape> shape = InspectFile(fd);
-  if (!shape) {
-    close(fd);
-    ThrowUnrecognized(path);
-  }
-  auto pages = std::make_unique<JetPages>(fd, shape->format->page_size, shape->page_count);
-  std::shared_ptr<JetFile> file(new JetFile(path, std::move(pages), *shape->format));
-  file->ReadCatalog();
-  return file;
+  std::unique_ptr<platform::InputFile> file = OpenDatabaseFile(path, host);
+  const std::optional<FileShape> shape = InspectFile(*file);
+  if (!shape) ThrowUnrecognized(path);
+  auto pages = std::make_unique<JetPages>(std::move(file), shape->format->page_size, shape->page_count);
+  std::shared_ptr<JetFile> jet(new JetFile(path, std::move(pages), *shape->format));
+  jet->ReadCatalog();
+  return jet;
 }
 
 void JetFile::Close() {

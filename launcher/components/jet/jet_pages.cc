@@ -1,10 +1,7 @@
 // Chunked, bounded page reads of an open Jet file; see jet_pages.h.
 #include "launcher/components/jet/jet_pages.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 
 namespace launcher {
 
@@ -15,15 +12,11 @@ constexpr size_t kChunks = 4;
 
 }  // namespace
 
-JetPages::JetPages(int fd, size_t page_size, uint32_t page_count)
-    : fd_(fd), page_size_(page_size), page_count_(page_count), chunks_(kChunks) {}
-
-JetPages::~JetPages() {
-  if (fd_ >= 0) close(fd_);
-}
+JetPages::JetPages(std::unique_ptr<platform::InputFile> file, size_t page_size, uint32_t page_count)
+    : file_(std::move(file)), page_size_(page_size), page_count_(page_count), chunks_(kChunks) {}
 
 const unsigned char* JetPages::Page(uint32_t page) {
-  if (page >= page_count_ || fd_ < 0) return nullptr;
+  if (page >= page_count_ || !file_) return nullptr;
   // The chunk of the last hit first: scans stay on one for a while.
   const Chunk& last = chunks_[last_hit_];
   if (page - last.first < last.pages && page >= last.first) {
@@ -58,8 +51,8 @@ const unsigned char* JetPages::Page(uint32_t page) {
   const size_t want = static_cast<size_t>(pages) * page_size_;
   size_t got = 0;
   while (got < want) {
-    const ssize_t n = pread(fd_, c.bytes.get() + got, want - got, static_cast<off_t>(first * page_size_ + got));
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = file_->ReadAt(static_cast<uint64_t>(first) * page_size_ + got,
+                                    reinterpret_cast<char*>(c.bytes.get()) + got, want - got);
     if (n <= 0) break;
     got += static_cast<size_t>(n);
   }

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/file_stream.h"
+
 namespace launcher {
 
 class JetPages {
  public:
-  // Takes ownership of `fd`.
-  JetPages(int fd, size_t page_size, uint32_t page_count);
-  ~JetPages();
+  JetPages(std::unique_ptr<platform::InputFile> file, size_t page_size, uint32_t page_count);
   JetPages(const JetPages&) = delete;
   JetPages& operator=(const JetPages&) = delete;
 
@@ -33,7 +33,7 @@ class JetPages {
     std::unique_ptr<unsigned char[]> bytes;
   };
 
-  int fd_;
+  std::unique_ptr<platform::InputFile> file_;
   size_t page_size_;
   uint32_t page_count_;
   // A scan and the long values it follows each keep a chunk of their own.

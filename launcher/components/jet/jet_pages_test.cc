@@ -1,6 +1,5 @@
 #include "launcher/components/jet/jet_pages.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +31,7 @@ TEST(JetPages, EveryAccessPatternGetsTheRightPage) {
   platform::TestFolder t;
   constexpr uint32_t kCount = 100;
   t.Write("db.mdb", NumberedPages(kCount));
-  JetPages pages(open((t / "db.mdb").c_str(), O_RDONLY | O_CLOEXEC), kPageSize, kCount);
+  JetPages pages(platform::OpenTestInput(t / "db.mdb"), kPageSize, kCount);
   std::vector<uint32_t> order;
   for (uint32_t p = 0; p < kCount; ++p) order.push_back(p);         // a scan
   for (uint32_t p = 1; p < kCount; p += 3) order.push_back(p);      // interleaved
@@ -47,12 +46,12 @@ TEST(JetPages, PagesMissingFromTheFileAreNotHandedOut) {
   platform::TestFolder t;
   t.Write("db.mdb", NumberedPages(10) + std::string(100, 'x'));  // the last page cut short
   // The header claimed more pages than the file holds.
-  JetPages pages(open((t / "db.mdb").c_str(), O_RDONLY | O_CLOEXEC), kPageSize, 12);
+  JetPages pages(platform::OpenTestInput(t / "db.mdb"), kPageSize, 12);
   EXPECT_TRUE(IsPage(pages.Page(9), 9));
   EXPECT_EQ(pages.Page(10), nullptr);
   EXPECT_EQ(pages.Page(11), nullptr);
   // A scan reading ahead over the end still gets the pages that are there.
-  JetPages scan(open((t / "db.mdb").c_str(), O_RDONLY | O_CLOEXEC), kPageSize, 12);
+  JetPages scan(platform::OpenTestInput(t / "db.mdb"), kPageSize, 12);
   for (uint32_t p = 0; p < 10; ++p) EXPECT_TRUE(IsPage(scan.Page(p), p)) << p;
 }
 

@@ -4,7 +4,6 @@
 #include "launcher/components/jet/jet_rows.h"
 
 #include <gtest/gtest.h>
-#include <mdbtools.h>
 
 #include <cstring>
 #include <fstream>
@@ -13,12 +12,17 @@
 
 #include "platform/test_folder.h"
 
+#ifndef _WIN32
+#include <mdbtools.h>
+#endif
+
 namespace launcher {
 namespace {
 
 constexpr size_t kPageSize = 4096;
 constexpr size_t kRowCountOffset = 12;  // Jet 4
 
+#ifndef _WIN32
 std::vector<JetColumnLayout> Layouts(MdbTableDef* def) {
   std::vector<JetColumnLayout> out;
   for (unsigned i = 0; i < def->num_cols; ++i) {
@@ -28,8 +32,12 @@ std::vector<JetColumnLayout> Layouts(MdbTableDef* def) {
   }
   return out;
 }
+#endif
 
 TEST(JetRowsTest, FindsTheFieldsLibmdbFinds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "libmdb, the second reader, does not build for Windows";
+#else
   size_t rows_compared = 0;
   for (const char* name : {"games.mdb", "big.mdb", "games-double.mdb", "games-missing-column.mdb",
                            "config-null-major.mdb", "no-config.mdb", "demo.mdb"}) {
@@ -78,12 +86,13 @@ TEST(JetRowsTest, FindsTheFieldsLibmdbFinds) {
   }
   // The system tables and all 20,002 games, at least.
   EXPECT_GT(rows_compared, 20100u);
+#endif
 }
 
 // A page with a row directory of the given entries.
 std::vector<unsigned char> Page(const std::vector<unsigned>& entries) {
   std::vector<unsigned char> page(kPageSize);
-  page[0] = MDB_PAGE_DATA;
+  page[0] = 0x01;  // a data page
   page[kRowCountOffset] = static_cast<unsigned char>(entries.size());
   page[kRowCountOffset + 1] = static_cast<unsigned char>(entries.size() >> 8);
   for (size_t i = 0; i < entries.size(); ++i) {

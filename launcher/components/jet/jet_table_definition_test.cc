@@ -3,7 +3,6 @@
 // point outside what they hold, a looping chain among them.
 #include "launcher/components/jet/jet_table_definition.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,7 +64,7 @@ std::string DefinitionPage(const std::vector<TestColumn>& columns, uint32_t next
 std::optional<JetTableDefinition> Read(const std::string& file, uint32_t page = 1) {
   platform::TestFolder t;
   t.Write("db.mdb", file);
-  JetPages pages(open((t / "db.mdb").c_str(), O_RDONLY | O_CLOEXEC), kPage,
+  JetPages pages(platform::OpenTestInput(t / "db.mdb"), kPage,
                  static_cast<uint32_t>(file.size() / kPage));
   return ReadJetTableDefinition(pages, JetFormat::Jet4(), page);
 }

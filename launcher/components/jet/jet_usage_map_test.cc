@@ -3,7 +3,6 @@
 #include "launcher/components/jet/jet_usage_map.h"
 
 #include <gtest/gtest.h>
-#include <mdbtools.h>
 
 #include <fstream>
 #include <string>
@@ -11,12 +10,19 @@
 
 #include "platform/test_folder.h"
 
+#ifndef _WIN32
+#include <mdbtools.h>
+#endif
+
 namespace launcher {
 namespace {
 
 constexpr size_t kPageSize = 4096;
 
 TEST(JetUsageMapTest, GivesThePagesLibmdbGives) {
+#ifdef _WIN32
+  GTEST_SKIP() << "libmdb, the second reader, does not build for Windows";
+#else
   size_t tables = 0;
   for (const char* name : {"games.mdb", "big.mdb", "config-empty.mdb", "no-config.mdb"}) {
     const std::string path = std::string(FIXTURES_DIR) + "/" + name;
@@ -55,6 +61,7 @@ TEST(JetUsageMapTest, GivesThePagesLibmdbGives) {
     mdb_close(mdb);
   }
   EXPECT_GT(tables, 10u);
+#endif
 }
 
 TEST(JetUsageMapTest, MapsThatPointNowhere) {

@@ -1,6 +1,8 @@
-#include "launcher/components/archive_names_locale.h"
+#include "platform/utf8_locale.h"
 
-namespace launcher {
+#include <locale.h>
+
+namespace platform {
 
 namespace {
 
@@ -15,12 +17,12 @@ locale_t Utf8Locale() {
 
 }  // namespace
 
-Utf8NamesScope::Utf8NamesScope() {
+Utf8LocaleScope::Utf8LocaleScope() {
   if (locale_t utf8 = Utf8Locale()) previous_ = uselocale(utf8);
 }
 
-Utf8NamesScope::~Utf8NamesScope() {
-  if (previous_) uselocale(previous_);
+Utf8LocaleScope::~Utf8LocaleScope() {
+  if (previous_) uselocale(static_cast<locale_t>(previous_));
 }
 
-}  // namespace launcher
+}  // namespace platform
