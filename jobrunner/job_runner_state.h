@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/truth.h"
+
 namespace jobrunner {
 
-// Truth values as the job runner has always stored them.
-using Truth = int16_t;
-constexpr Truth kTrue = -1;
-constexpr Truth kFalse = 0;
+using platform::kFalse;
+using platform::kTrue;
+using platform::Truth;
 
 enum class JobKind : int32_t { kUnreg = 0, kReg = 1, kRun = 2, kWait = 3 };
 

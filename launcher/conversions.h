@@ -7,9 +7,15 @@
 #include <string>
 
 #include "launcher/components/jet/variant.h"
-#include "launcher/truth.h"
+#include "platform/truth.h"
 
 namespace launcher {
+
+using platform::kFalse;
+using platform::kTrue;
+using platform::ToTruth;
+using platform::Truth;
+using platform::TruthText;
 
 // A column value as text: texts unchanged, numbers in decimal.
 std::string VariantToText(const Variant& v);

@@ -6,17 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "launcher/components/archive_write_back.h"
 #include "launcher/components/jet/database_engine.h"
 #include "launcher/components/support_component.h"
-#include "launcher/truth.h"
+#include "platform/truth.h"
 
 namespace launcher {
 
+using platform::kFalse;
+using platform::kTrue;
+using platform::ToTruth;
+using platform::Truth;
+using platform::TruthText;
+
 // The kind of drive a configured folder lies on.
 enum DriveClass : int32_t { kRemovable = 0, kFixed = 1, kCdRom = 2, kInvalid = 3 };
-
-// What to do with files an emulator added to an unpacked archive.
-enum ReZipMode : int32_t { kReZipIgnore = 0, kReZipZip = 1, kReZipAsk = 2 };
 
 // A configured folder resolved to a usable path.
 struct PathInfo {

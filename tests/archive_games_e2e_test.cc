@@ -114,7 +114,7 @@ TEST_F(ArchiveGamesE2eTest, EmulatorThatOpensArchivesGetsTheArchive) {
 
 TEST_F(ArchiveGamesE2eTest, WhatThePlayerSavedGoesBackIntoTheArchive) {
   WriteIni("[Emulator0]\r\nProgram=.\\edit_game\r\nArguments=\"%ROM%\" \" saved\" \"High Scores\" 999\r\n");
-  const launcher::ReZipSettings rezip = {kTrue, kTrue, kFalse, launcher::kAdditionalZip, kFalse};
+  const launcher::ReZipSettings rezip = {kTrue, kTrue, kFalse, launcher::kReZipZip, kFalse};
   ASSERT_EQ(Run(true, rezip), "");
   const std::map<std::string, std::string> want = {
       {"Manual.txt", "manual"}, {"Disks/Marble Run.adf", "disk saved"}, {"Disks/High Scores", "999"}};
@@ -129,7 +129,7 @@ TEST_F(ArchiveGamesE2eTest, WhatThePlayerSavedGoesBackIntoTheArchive) {
 TEST_F(ArchiveGamesE2eTest, WithoutWaitingNothingGoesBackAndTheNextRunClearsUp) {
   WriteIni("[Emulator0]\r\nProgram=.\\sleeper\r\nArguments=300 %ROMDIR%/done\r\n");
   const std::string original = e2e::ReadFile(c_ + "/Games/Marble Run.zip");
-  const launcher::ReZipSettings rezip = {kFalse, kTrue, kFalse, launcher::kAdditionalZip, kFalse};
+  const launcher::ReZipSettings rezip = {kFalse, kTrue, kFalse, launcher::kReZipZip, kFalse};
   ASSERT_EQ(Run(false, rezip), "");
   ASSERT_EQ(InTemp().size(), 1u);
   const std::string left = InTemp()[0];

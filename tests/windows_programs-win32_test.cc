@@ -58,7 +58,8 @@ class WindowsLauncherTest : public ::testing::Test {
                                             "\r\n3=" + Backslashes(dir_ / "Games") + "\r\n");
     dir_.Write("Launcher/Db/Emulators.ini",
                "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nName=Recorder\r\nProgram=.\\record_args.exe\r\n"
-               "Arguments=\"%ROM%\" %Key%\r\n");
+               "Arguments=\"%ROM%\" %Key%\r\n[Emulator1]\r\nName=Cartridges\r\nProgram=.\\record_args.exe\r\n"
+               "Arguments=\"%ROM%\" %Cart%\r\n");
     dir_.Write("Games/Disks/Beta.adf", "beta");
   }
 
@@ -109,13 +110,17 @@ TEST_F(WindowsLauncherTest, FindsTheGameAfterTheMediaPromptsAndWaitsForTheEmulat
 
 TEST_F(WindowsLauncherTest, GameOnTheRemovableDriveNeedsNoPrompt) {
   std::filesystem::copy_file(dir_ / "Games/Disks/Beta.adf", removable_.path() + "\\Memo.adf");
-  e2e::RunResult r = Quorvel({"db=Db", "id=10", "wait=1"});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  e2e::RunResult r = Quorvel({"db=Db", "id=10", "emu=1", "wait=1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err << e2e::ReadFile(dir_ / "Launcher/Quorvel.log");
   EXPECT_EQ(r.err, "");
   std::vector<std::string> log = Log();
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[log.size() - 3],
-            "--> Attempting to launch found game file [" + removable_.path() + "\\Memo.adf] in emulator [-1]");
+            "--> Attempting to launch found game file [" + removable_.path() + "\\Memo.adf] in emulator [1]");
+  std::vector<std::string> rec = Split0(e2e::ReadFile(record_));
+  ASSERT_EQ(rec.size(), 3u);
+  EXPECT_EQ(rec[1], removable_.path() + "\\Memo.adf");
+  EXPECT_EQ(rec[2], "x.crt");
 }
 
 TEST_F(WindowsLauncherTest, AbortAtTheMediaPromptEndsTheRun) {

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const ReZipSettings kWriteBack = {kTrue, kTrue, kFalse, kAdditionalZip, kFalse};
+const ReZipSettings kWriteBack = {kTrue, kTrue, kFalse, kReZipZip, kFalse};
 
 
 class ArchiveRewriteTest : public testing::Test {

@@ -59,7 +59,7 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   // own changes are told from the files as they were unpacked.
   if (ArchiveChangedSince(plan)) {
     ArchiveChanges own = ChangesSinceUnpacked(plan.folder, plan.entries);
-    if (settings.additional == kAdditionalIgnore) own.added.clear();
+    if (settings.additional == kReZipIgnore) own.added.clear();
     if (own.changed.empty() && own.added.empty()) return "";
     std::vector<std::string> changed;
     for (size_t i : own.changed) changed.push_back(plan.entries[i].path);
@@ -75,7 +75,7 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   const bool legacy = settings.legacy != kFalse;
   if (!legacy && !CanWriteFormat(plan.format)) {
     // Nothing can be written, so nothing is asked: only say what is lost.
-    if (settings.additional != kAdditionalZip && settings.additional != kAdditionalAsk) changes.added.clear();
+    if (settings.additional != kReZipZip && settings.additional != kReZipAsk) changes.added.clear();
     if (changes.changed.empty() && changes.added.empty()) return "";
     return failed(std::string(ArchiveFormatName(plan.format)) +
                       " archives cannot be written (ReZipLegacy=1 in Settings.ini would rewrite it as a zip archive)",
@@ -85,8 +85,8 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   // Added files are asked about first: without them there may be nothing to write.
   bool asked_about_added = false;
   if (!changes.added.empty()) {
-    bool take = settings.additional == kAdditionalZip;
-    if (settings.additional == kAdditionalAsk) {
+    bool take = settings.additional == kReZipZip;
+    if (settings.additional == kReZipAsk) {
       take = AskYesNo(dialog,
                       "The game added " + std::to_string(changes.added.size()) + " new file" +
                           (changes.added.size() == 1 ? "" : "s") + ":" + NameList(changes.added) + "\n\nAdd " +

@@ -10,21 +10,28 @@
 #include <vector>
 
 #include "launcher/components/archive_rewrite.h"
-#include "launcher/truth.h"
 #include "platform/dialog.h"
+#include "platform/truth.h"
 
 namespace launcher {
+
+using platform::kFalse;
+using platform::kTrue;
+using platform::ToTruth;
+using platform::Truth;
+using platform::TruthText;
 
 // The title of the boxes about a game's archive: the launcher's own.
 inline constexpr char kArchiveBoxTitle[] = "Vantorra Launcher";
 
-enum ReZipAdditional : int32_t { kAdditionalIgnore = 0, kAdditionalZip = 1, kAdditionalAsk = 2 };
+// What to do with a game archive's changed files, and with files added to it.
+enum ReZipMode : int32_t { kReZipIgnore = 0, kReZipZip = 1, kReZipAsk = 2 };
 
 struct ReZipSettings {
   Truth notify = kFalse;  // a box afterwards saying what was written back, or why nothing was
   Truth games = kFalse;   // write changed files back at all
   Truth ask = kFalse;     // a Yes/No box first
-  int32_t additional = kAdditionalIgnore;
+  int32_t additional = kReZipIgnore;
   Truth legacy = kFalse;  // the plain zip form, whatever the archive's format was
 };
 

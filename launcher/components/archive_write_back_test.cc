@@ -20,7 +20,7 @@ using platform::DialogAnswer;
 using platform::DialogIcon;
 
 // The settings as the launcher passes them: notify, games, ask, additional, legacy.
-ReZipSettings Settings(bool games, bool ask = false, int32_t additional = kAdditionalIgnore, bool notify = false,
+ReZipSettings Settings(bool games, bool ask = false, int32_t additional = kReZipIgnore, bool notify = false,
                        bool legacy = false) {
   return {ToTruth(notify), ToTruth(games), ToTruth(ask), additional, ToTruth(legacy)};
 }
@@ -95,11 +95,11 @@ TEST_F(WriteBackTest, UntouchedArchiveKeepsItsBytesAndTime) {
     std::deque<DialogAnswer> answers;
     size_t boxes;
   } cases[] = {
-      {"nothing changed", Settings(true, true, kAdditionalZip, true), false, false, {}, 0},
-      {"added file ignored", Settings(true, true, kAdditionalIgnore, true), false, true, {}, 0},
-      {"added file refused", Settings(true, true, kAdditionalAsk, true), false, true, {DialogAnswer::kNo}, 1},
-      {"ReZipGames off", Settings(false, true, kAdditionalZip, true), true, true, {}, 0},
-      {"ReZipAsk answered No", Settings(true, true, kAdditionalZip, true), true, true, {DialogAnswer::kNo}, 1},
+      {"nothing changed", Settings(true, true, kReZipZip, true), false, false, {}, 0},
+      {"added file ignored", Settings(true, true, kReZipIgnore, true), false, true, {}, 0},
+      {"added file refused", Settings(true, true, kReZipAsk, true), false, true, {DialogAnswer::kNo}, 1},
+      {"ReZipGames off", Settings(false, true, kReZipZip, true), true, true, {}, 0},
+      {"ReZipAsk answered No", Settings(true, true, kReZipZip, true), true, true, {DialogAnswer::kNo}, 1},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}, {"Save.adf", "save"}}));
@@ -130,11 +130,11 @@ TEST_F(WriteBackTest, AddedFilesAsReZipAdditionalSays) {
     std::deque<DialogAnswer> answers;
     bool added;
   } cases[] = {
-      {"Ignore", kAdditionalIgnore, {}, false},
-      {"Zip", kAdditionalZip, {}, true},
-      {"Ask, Yes", kAdditionalAsk, {DialogAnswer::kYes}, true},
-      {"Ask, No", kAdditionalAsk, {DialogAnswer::kNo}, false},
-      {"Ask, unanswered", kAdditionalAsk, {}, false},  // the box's default: leave them out
+      {"Ignore", kReZipIgnore, {}, false},
+      {"Zip", kReZipZip, {}, true},
+      {"Ask, Yes", kReZipAsk, {DialogAnswer::kYes}, true},
+      {"Ask, No", kReZipAsk, {DialogAnswer::kNo}, false},
+      {"Ask, unanswered", kReZipAsk, {}, false},  // the box's default: leave them out
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip", {{"Game.adf", "disk"}}));
@@ -146,7 +146,7 @@ TEST_F(WriteBackTest, AddedFilesAsReZipAdditionalSays) {
     std::map<std::string, std::string> want = {{"Game.adf", "disk, played"}};
     if (c.added) want["Saves/Slot 1.sav"] = "slot";
     EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.7z"), want) << c.what;
-    if (c.additional == kAdditionalAsk) {
+    if (c.additional == kReZipAsk) {
       ASSERT_EQ(dialog.shown().size(), 1u) << c.what;
       const platform::MessageBox& box = dialog.shown()[0];
       EXPECT_EQ(box.text, "The game added 1 new file:\n  Saves/Slot 1.sav\n\nAdd it to C:\\Games\\Game.7z?");
@@ -162,7 +162,7 @@ TEST_F(WriteBackTest, AskThenNotify) {
   Play(*game, "Game.adf", "played");
   Play(*game, "hiscore", "1");
   platform::ScriptedDialog dialog({DialogAnswer::kYes});
-  EXPECT_EQ(game->WriteBack(Settings(true, true, kAdditionalZip, true), dialog), "");
+  EXPECT_EQ(game->WriteBack(Settings(true, true, kReZipZip, true), dialog), "");
   ASSERT_EQ(dialog.shown().size(), 2u);
   EXPECT_EQ(dialog.shown()[0].text,
             "Write the changes back into C:\\Games\\Game.zip?\n\nChanged:\n  Game.adf\n\nAdded:\n  hiscore");
@@ -177,7 +177,7 @@ TEST_F(WriteBackTest, AskThenNotify) {
   std::unique_ptr<UnpackedGame> again = Unpack("Game.zip");
   Play(*again, "hiscore 2", "2");
   platform::ScriptedDialog once({DialogAnswer::kYes});
-  EXPECT_EQ(again->WriteBack(Settings(true, true, kAdditionalAsk), once), "");
+  EXPECT_EQ(again->WriteBack(Settings(true, true, kReZipAsk), once), "");
   EXPECT_EQ(once.shown().size(), 1u);
   EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip").count("hiscore 2"), 1u);
 }
@@ -187,7 +187,7 @@ TEST_F(WriteBackTest, LegacyFormIsAPlainZipUnderTheSameName) {
   std::unique_ptr<UnpackedGame> game = Unpack("Game.7z");
   Play(*game, "Disks/Game.adf", "played");
   platform::ScriptedDialog dialog;
-  EXPECT_EQ(game->WriteBack(Settings(true, false, kAdditionalIgnore, true, true), dialog), "");
+  EXPECT_EQ(game->WriteBack(Settings(true, false, kReZipIgnore, true, true), dialog), "");
   std::string format;
   EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.7z", &format),
             (std::map<std::string, std::string>{{"Disks/Game.adf", "played"}, {"Other", "o"}}));
@@ -218,7 +218,7 @@ TEST_F(WriteBackTest, ReadOnlyFormatsSayWhyUnlessLegacy) {
     const std::string why =
         "Nothing was written back into C:\\Games\\Game.lha: LHA archives cannot be written (ReZipLegacy=1 in "
         "Settings.ini would rewrite it as a zip archive); " + test::KeptInTemp() + "Game.lha ";
-    const std::string result = game->WriteBack(Settings(true, true, kAdditionalAsk, true), dialog);
+    const std::string result = game->WriteBack(Settings(true, true, kReZipAsk, true), dialog);
     EXPECT_EQ(result.substr(0, why.size()), why);
     ASSERT_EQ(dialog.shown().size(), 1u) << "nothing is asked when nothing can be written";
     EXPECT_EQ(dialog.shown()[0].text, result + "\n\nChanged:\n  SAVE\n\nAdded:\n  HISCORE");
@@ -231,7 +231,7 @@ TEST_F(WriteBackTest, ReadOnlyFormatsSayWhyUnlessLegacy) {
   std::unique_ptr<UnpackedGame> game = Unpack("Game.lha");
   Play(*game, "SAVE", "s2");
   platform::ScriptedDialog dialog;
-  EXPECT_EQ(game->WriteBack(Settings(true, false, kAdditionalIgnore, false, true), dialog), "");
+  EXPECT_EQ(game->WriteBack(Settings(true, false, kReZipIgnore, false, true), dialog), "");
   EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.lha"),
             (std::map<std::string, std::string>{{"GAME.ADF", "disk"}, {"SAVE", "s2"}}));
 }
@@ -251,7 +251,7 @@ TEST_F(WriteBackTest, LinksInTheUnpackedFolderAreNeverFollowed) {
   fs::create_directory_symlink(outside, game->folder() + "/Disks");
   Play(*game, "Game.adf", "played");
   platform::ScriptedDialog dialog;
-  EXPECT_EQ(game->WriteBack(Settings(true, false, kAdditionalZip), dialog), "");
+  EXPECT_EQ(game->WriteBack(Settings(true, false, kReZipZip), dialog), "");
   EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip"),
             (std::map<std::string, std::string>{
                 {"Game.adf", "played"}, {"Disks/Save", "s1"}, {"Disks/Deep/Save", "d1"}}));
@@ -269,7 +269,7 @@ TEST_F(WriteBackTest, AnAddedNameTheArchiveCannotHoldIsKeptAndTheRestWrittenBack
   Play(*game, latin1, "save");
   Play(*game, "High.sav", "999");
   platform::ScriptedDialog dialog;
-  const std::string result = game->WriteBack(Settings(true, false, kAdditionalZip, true), dialog);
+  const std::string result = game->WriteBack(Settings(true, false, kReZipZip, true), dialog);
   const std::string says = "Not written back into C:\\Games\\Game.7z, which cannot hold the name of \"Sp\\xE9l.sav\"; " +
                            test::KeptInTemp() + "Game.7z ";
   EXPECT_EQ(result.substr(0, says.size()), says);
@@ -312,7 +312,7 @@ TEST_F(WriteBackTest, CancelledWritingLeavesTheArchiveAndKeepsTheChanges) {
     dialog.set_progress_delay(std::chrono::milliseconds(0));
     dialog.set_cancel_progress(box_cancels);
     platform::WorkProgress::SetPaceForTests(pace);
-    const std::string result = game->WriteBack(Settings(true, false, kAdditionalIgnore, true), dialog);
+    const std::string result = game->WriteBack(Settings(true, false, kReZipIgnore, true), dialog);
     platform::WorkProgress::SetPaceForTests(nullptr);
     const std::string why = "Nothing was written back into C:\\Games\\Game.zip: cancelled by the user; the archive "
                             "was left as it was; " + test::KeptInTemp() + "Game.zip ";

@@ -7,9 +7,15 @@
 #include <cstdint>
 #include <string>
 
-#include "launcher/truth.h"
+#include "platform/truth.h"
 
 namespace launcher {
+
+using platform::kFalse;
+using platform::kTrue;
+using platform::ToTruth;
+using platform::Truth;
+using platform::TruthText;
 
 class LaunchEngine {
  public:

@@ -1,6 +1,6 @@
 # The committed Jet 3 fixture is what its writer writes, byte for byte.
-#   cmake -DWRITER=write_jet3 -DFIXTURE=games-jet3.mdb -DOUT=dir -P check_jet3_fixture.cmake
-execute_process(COMMAND ${WRITER} ${OUT}/games-jet3.mdb RESULT_VARIABLE rc)
+#   cmake -DWRITER=write_jet3 -DFIXTURE=games-jet3.mdb -DOUT=dir [-DEMULATOR=runner] -P check_jet3_fixture.cmake
+execute_process(COMMAND ${EMULATOR} ${WRITER} ${OUT}/games-jet3.mdb RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${WRITER} failed")
 endif()
