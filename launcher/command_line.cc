@@ -38,7 +38,7 @@ void Launcher::ParseCommandLine() {
   const std::string& text = services_.argument_text;
   if (text.empty()) {
     ShowUsage();
-    WriteLog("Empty command line - usage shown in MsgBox", 0);
+    Fail("Empty command line - usage shown in MsgBox");
   }
   WriteLog("Command line: [" + text + "]", 1);
 
@@ -47,7 +47,7 @@ void Launcher::ParseCommandLine() {
   re.SetGlobal(false);
 
   std::optional<std::string> db = Search(re, kDbPattern, text);
-  if (!db) WriteLog("Missing or invalid database in command line.", 0);
+  if (!db) Fail("Missing or invalid database in command line.");
   s_.Params.Db = Unquote(*db);
   WriteLog("db param: [" + s_.Params.Db + "]", 1);
 
@@ -61,8 +61,8 @@ void Launcher::ParseCommandLine() {
     s_.Params.Fn = Unquote(*fn);
     WriteLog("filename param: [" + s_.Params.Fn + "]", 1);
   }
-  if (!id && !fn) WriteLog("Missing or invalid id/filename param in command line.", 0);
-  if (id && fn) WriteLog("Please specify only one of id/filename params in command line.", 0);
+  if (!id && !fn) Fail("Missing or invalid id/filename param in command line.");
+  if (id && fn) Fail("Please specify only one of id/filename params in command line.");
 
   if (std::optional<std::string> emu = Search(re, kEmuPattern, text)) {
     s_.Params.Emu = Unquote(*emu);

@@ -20,7 +20,7 @@ void Launcher::LocateDatabaseFiles() {
   const std::string& db = s_.Params.Db;
   const std::string file = s_.ProgramFolder + db + "\\" + db + ".mdb";
   if (s_.Support->FileExists(file, 0, kProductTitle) != kTrue) {
-    WriteLog("Database: [" + file + "] not found", 0);
+    Fail("Database: [" + file + "] not found");
   }
   s_.DatabaseName = db;
   s_.DatabaseFile = file;

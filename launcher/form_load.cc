@@ -54,7 +54,7 @@ void Launcher::ReportError(const std::string& description, int32_t number, int32
     platform::EndProcess(1);
   }
   try {
-    WriteLog(line, 0);
+    Fail(line);
   } catch (const std::exception&) {
   }
   // Only reached when the stop itself failed.

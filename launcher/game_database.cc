@@ -67,7 +67,7 @@ void Launcher::OpenGameDatabase() {
     s_.Recordset->Close();
     s_.Database->Close();
     s_.DatabaseOpened = kFalse;
-    WriteLog("Missing Version/Update info in Config Table!", 0);
+    Fail("Missing Version/Update info in Config Table!");
   }
   s_.Recordset->MoveFirst();
   s_.ConfigMajorVersion = VariantToLong(s_.Recordset->Field("MajorVersion"));
@@ -79,9 +79,8 @@ void Launcher::OpenGameDatabase() {
   const float fraction = static_cast<float>(s_.ConfigMinorVersion / 10.0);
   s_.DatabaseVersion = static_cast<float>(static_cast<double>(s_.ConfigMajorVersion) + fraction);
   if (s_.DatabaseVersion < kMinimumVersion) {
-    WriteLog("Minimum required Vantorra database version: [" + SingleToText(kMinimumVersion) + "], you have: [" +
-                 SingleToText(s_.DatabaseVersion) + "]",
-             0);
+    Fail("Minimum required Vantorra database version: [" + SingleToText(kMinimumVersion) + "], you have: [" +
+         SingleToText(s_.DatabaseVersion) + "]");
   }
   WriteLog("Database version validated [" + SingleToText(s_.DatabaseVersion) + "]", 1);
 }
@@ -108,7 +107,7 @@ void Launcher::FindGameIdByFilename() {
     s_.Recordset.reset();
     WriteLog("SQL [" + query + "] returned no rows", 1);
   }
-  if (!used) WriteLog("Game ID unable to be determined from Game Filename [" + fn + "] or sql SELECT error", 0);
+  if (!used) Fail("Game ID unable to be determined from Game Filename [" + fn + "] or sql SELECT error");
 
   s_.Recordset->MoveFirst();
   s_.Params.Id = VariantToText(s_.Recordset->Field("GA_Id"));
@@ -128,7 +127,7 @@ void Launcher::LoadGameRecord(const std::string& game_id) {
   s_.Recordset = s_.Database->OpenRecordset(query, kOpenSnapshot);
   if (s_.Recordset->Eof()) {
     s_.Recordset.reset();
-    WriteLog("Game ID [" + std::to_string(id) + "] not found or sql SELECT error [" + query + "]", 0);
+    Fail("Game ID [" + std::to_string(id) + "] not found or sql SELECT error [" + query + "]");
   }
   s_.Recordset->MoveFirst();
   GameRecord& g = s_.Game;

@@ -7,14 +7,14 @@ namespace launcher {
 void Launcher::LaunchGame(int32_t emulator_index) {
   GameRecord& game = s_.Game;
   if (game.LaunchFlag != kTrue) {
-    WriteLog("Gamefile [" + game.FileName + "] not found in any of your game paths: ", 0);
+    Fail("Gamefile [" + game.FileName + "] not found in any of your game paths: ");
   }
   int32_t path_index = 0;
   const std::string located = LocateGameFile(path_index, game.FileName);
   if (located == "~~ABORTED~~") {
-    WriteLog("Launching game  [" + game.FileName + "] was aborted by user", 0);
+    Fail("Launching game  [" + game.FileName + "] was aborted by user");
   } else if (!located.empty()) {
-    WriteLog("Gamefile [" + game.FileName + "] not located: " + located, 0);
+    Fail("Gamefile [" + game.FileName + "] not located: " + located);
   }
   std::string file_to_run = game.FileToRun;
   if (path_index < 0 || path_index >= static_cast<int32_t>(s_.GamePaths.size())) {
@@ -39,7 +39,7 @@ void Launcher::LaunchGame(int32_t emulator_index) {
                              game.V_PalNTSC, game.V_TrueDriveEmu, game.Zandrel);
   }  // the engine is released before its result is written
 
-  if (!result.empty()) WriteLog("ZANDREL failed running game [" + game_path + "]: " + result, 0);
+  if (!result.empty()) Fail("ZANDREL failed running game [" + game_path + "]: " + result);
   WriteLog("Game Launched by ZANDREL - no errors reported", 1);
 }
 

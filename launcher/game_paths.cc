@@ -63,7 +63,7 @@ void Launcher::BuildGamePaths() {
     WriteLog("Game path found: [" + entry.FullPath + "]", 1);
   }
   if (s_.ValidGamePathFound == kFalse) {
-    WriteLog("No valid game paths exist as specified in [" + s_.PathsFile + "]", 0);
+    Fail("No valid game paths exist as specified in [" + s_.PathsFile + "]");
   }
 }
 

@@ -48,6 +48,8 @@ class Launcher {
   // Stages and routines, in the order the run calls them.
   void OpenRunLog();
   void WriteLog(const std::string& text, int32_t flag);
+  // WriteLog with the failure flag: the line, then the run ends.
+  [[noreturn]] void Fail(const std::string& text);
   [[noreturn]] void QuitLauncher();
   void ParseCommandLine();
   void ShowUsage();

@@ -58,6 +58,11 @@ void Launcher::WriteLog(const std::string& text, int32_t flag) {
   }
 }
 
+void Launcher::Fail(const std::string& text) {
+  WriteLog(text, 0);
+  QuitLauncher();  // not reached: the failure flag ends the run
+}
+
 void Launcher::QuitLauncher() {
   // A failing close must not keep the run from ending.
   try {

@@ -40,7 +40,7 @@ void Launcher::SettleTempFolder() {
   if (s_.TempFolder.DriveClass == kInvalid) {
     const std::string fallback = DefaultTempPath();
     if (s_.Support->FolderExists(fallback) != kTrue && CreateDefaultTempPath() == kFalse) {
-      WriteLog("Invalid temp Tembrel path in Vantorra.ini [" + configured + "]", 0);
+      Fail("Invalid temp Tembrel path in Vantorra.ini [" + configured + "]");
     }
     ResolvePath(fallback, s_.TempFolder);
     WriteLog("Invalid temp Tembrel path in Vantorra.ini. Using [" + fallback + "]", 1);
