@@ -15,8 +15,13 @@ namespace {
 
 // The parent's process id from a /proc/<pid>/stat file; -1 when unreadable.
 long ParentIn(const std::filesystem::path& stat_file) {
-  std::ifstream in(stat_file);
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string stat;
+  try {
+    std::ifstream in(stat_file);
+    stat.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return -1;  // the process ended while its file was read
+  }
   size_t close = stat.rfind(')');  // the program name may hold anything
   if (close == std::string::npos) return -1;
   std::istringstream fields(stat.substr(close + 1));
