@@ -4,18 +4,14 @@
 
 #include "jobrunner/line_reader.h"
 #include "platform/ansi_text.h"
+#include "platform/trim.h"
 
 namespace jobrunner {
 
 namespace {
 
 // Only spaces: a tab is part of a name.
-std::string_view TrimSpaces(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
+std::string_view TrimSpaces(std::string_view s) { return platform::Trim(s, " "); }
 
 std::optional<JobKind> KindOf(std::string_view key) {
   if (key == "unreg") return JobKind::kUnreg;

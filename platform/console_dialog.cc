@@ -7,6 +7,7 @@
 #include "platform/private_profile.h"
 #include "platform/progress_text.h"
 #include "platform/terminal.h"
+#include "platform/trim.h"
 
 namespace platform {
 
@@ -39,12 +40,7 @@ const char* IconLabel(DialogIcon icon) {
   return "";
 }
 
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
+std::string Trim(const std::string& s) { return std::string(platform::Trim(s, " \t\r\n")); }
 
 constexpr auto kRedraw = std::chrono::milliseconds(250);
 

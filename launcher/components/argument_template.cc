@@ -1,6 +1,7 @@
 #include "launcher/components/argument_template.h"
 
 #include "platform/command_line.h"
+#include "platform/trim.h"
 
 namespace launcher {
 
@@ -13,12 +14,7 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Trim(const std::string& s) {
-  size_t begin = s.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  size_t end = s.find_last_not_of(" \t");
-  return s.substr(begin, end - begin + 1);
-}
+std::string Trim(const std::string& s) { return std::string(platform::Trim(s)); }
 
 }  // namespace
 
