@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "launcher/components/archive_name_storage.h"
+#include "platform/little_endian.h"
 #include "platform/local_time.h"
 
 namespace launcher {
@@ -19,15 +20,8 @@ constexpr uint16_t kVersion = 20;  // 2.0: deflate and folders; also "made by MS
 constexpr uint16_t kUtf8Names = 1 << 11;
 constexpr uint32_t kDosFolder = 0x10;
 
-void Put16(std::string* out, uint32_t v) {
-  out->push_back(static_cast<char>(v & 0xFF));
-  out->push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Put32(std::string* out, uint32_t v) {
-  Put16(out, v & 0xFFFF);
-  Put16(out, v >> 16);
-}
+using platform::AppendLe16;
+using platform::AppendLe32;
 
 std::string Quoted(const std::string& name) { return QuotedName(name); }
 
@@ -78,17 +72,17 @@ class LegacyZipSink : public ArchiveSink {
     entries_.push_back(w);
 
     std::string header;
-    Put32(&header, 0x04034b50);
-    Put16(&header, kVersion);
-    Put16(&header, w.flags);
-    Put16(&header, w.method);
-    Put16(&header, w.time);
-    Put16(&header, w.date);
-    Put32(&header, 0);  // crc and sizes: filled in by End
-    Put32(&header, 0);
-    Put32(&header, 0);
-    Put16(&header, static_cast<uint32_t>(w.name.size()));
-    Put16(&header, 0);  // no extra fields
+    AppendLe32(&header, 0x04034b50);
+    AppendLe16(&header, kVersion);
+    AppendLe16(&header, w.flags);
+    AppendLe16(&header, w.method);
+    AppendLe16(&header, w.time);
+    AppendLe16(&header, w.date);
+    AppendLe32(&header, 0);  // crc and sizes: filled in by End
+    AppendLe32(&header, 0);
+    AppendLe32(&header, 0);
+    AppendLe16(&header, static_cast<uint32_t>(w.name.size()));
+    AppendLe16(&header, 0);  // no extra fields
     header += w.name;
     if (!out_->Write(header.data(), header.size(), error)) return false;
 
@@ -131,9 +125,9 @@ class LegacyZipSink : public ArchiveSink {
       if (w.compressed > kZipMax) return Fail(Quoted(w.name) + " compresses to more than 4 GB", error);
     }
     std::string fields;
-    Put32(&fields, w.crc);
-    Put32(&fields, static_cast<uint32_t>(w.compressed));
-    Put32(&fields, static_cast<uint32_t>(w.size));
+    AppendLe32(&fields, w.crc);
+    AppendLe32(&fields, static_cast<uint32_t>(w.compressed));
+    AppendLe32(&fields, static_cast<uint32_t>(w.size));
     return out_->WriteAt(w.offset + 14, fields.data(), fields.size(), error);
   }
 
@@ -141,38 +135,38 @@ class LegacyZipSink : public ArchiveSink {
     const uint64_t directory_start = out_->size();
     std::string directory;
     for (const Written& w : entries_) {
-      Put32(&directory, 0x02014b50);
-      Put16(&directory, kVersion);  // made by MS-DOS, version 2.0
-      Put16(&directory, kVersion);
-      Put16(&directory, w.flags);
-      Put16(&directory, w.method);
-      Put16(&directory, w.time);
-      Put16(&directory, w.date);
-      Put32(&directory, w.crc);
-      Put32(&directory, static_cast<uint32_t>(w.compressed));
-      Put32(&directory, static_cast<uint32_t>(w.size));
-      Put16(&directory, static_cast<uint32_t>(w.name.size()));
-      Put16(&directory, 0);  // extra
-      Put16(&directory, 0);  // comment
-      Put16(&directory, 0);  // disk
-      Put16(&directory, 0);  // internal attributes
-      Put32(&directory, w.folder ? kDosFolder : 0);
-      Put32(&directory, static_cast<uint32_t>(w.offset));
+      AppendLe32(&directory, 0x02014b50);
+      AppendLe16(&directory, kVersion);  // made by MS-DOS, version 2.0
+      AppendLe16(&directory, kVersion);
+      AppendLe16(&directory, w.flags);
+      AppendLe16(&directory, w.method);
+      AppendLe16(&directory, w.time);
+      AppendLe16(&directory, w.date);
+      AppendLe32(&directory, w.crc);
+      AppendLe32(&directory, static_cast<uint32_t>(w.compressed));
+      AppendLe32(&directory, static_cast<uint32_t>(w.size));
+      AppendLe16(&directory, static_cast<uint32_t>(w.name.size()));
+      AppendLe16(&directory, 0);  // extra
+      AppendLe16(&directory, 0);  // comment
+      AppendLe16(&directory, 0);  // disk
+      AppendLe16(&directory, 0);  // internal attributes
+      AppendLe32(&directory, w.folder ? kDosFolder : 0);
+      AppendLe32(&directory, static_cast<uint32_t>(w.offset));
       directory += w.name;
     }
     const uint64_t directory_size = directory.size();
     if (directory_start + directory_size > kZipMax) {
       return Fail("the archive would exceed 4 GB, which needs zip64", error);
     }
-    Put32(&directory, 0x06054b50);
-    Put16(&directory, 0);
-    Put16(&directory, 0);
-    Put16(&directory, static_cast<uint32_t>(entries_.size()));
-    Put16(&directory, static_cast<uint32_t>(entries_.size()));
-    Put32(&directory, static_cast<uint32_t>(directory_size));
-    Put32(&directory, static_cast<uint32_t>(directory_start));
+    AppendLe32(&directory, 0x06054b50);
+    AppendLe16(&directory, 0);
+    AppendLe16(&directory, 0);
+    AppendLe16(&directory, static_cast<uint32_t>(entries_.size()));
+    AppendLe16(&directory, static_cast<uint32_t>(entries_.size()));
+    AppendLe32(&directory, static_cast<uint32_t>(directory_size));
+    AppendLe32(&directory, static_cast<uint32_t>(directory_start));
     if (comment.size() > 0xFFFF) return Fail("the archive comment is too long for zip", error);
-    Put16(&directory, static_cast<uint32_t>(comment.size()));
+    AppendLe16(&directory, static_cast<uint32_t>(comment.size()));
     directory += comment;
     return out_->Write(directory.data(), directory.size(), error);
   }

@@ -6,25 +6,20 @@
 #include "launcher/components/archive_name_storage.h"
 #include "launcher/components/archive_entry_name.h"
 #include "launcher/components/libarchive_api.h"
+#include "platform/little_endian.h"
 #include "platform/utf8_locale.h"
 
 namespace launcher {
 
 namespace {
 
+using platform::Le16;
+using platform::SetLe16;
+
 constexpr uint32_t kUtf8Flag = 1 << 11;
 constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kRecordSize = 46;
 constexpr size_t kEndRecordSize = 22;
-
-uint32_t Le16(const std::string& s, size_t at) {
-  return static_cast<unsigned char>(s[at]) | static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8;
-}
-
-void SetLe16(std::string* s, size_t at, uint32_t value) {
-  (*s)[at] = static_cast<char>(value & 0xFF);
-  (*s)[at + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
 
 // The flags field at `at` with the UTF-8 name flag as wanted.
 void SetUtf8Flag(std::string* header, size_t at, bool utf8) {

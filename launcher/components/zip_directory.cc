@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/file_stream.h"
+#include "platform/little_endian.h"
 
 namespace launcher {
 
@@ -20,11 +21,9 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr uint32_t kUtf8Flag = 1 << 11;
 constexpr uint32_t kZip64Marker = 0xFFFFFFFF;
 
-uint32_t Le16(const std::string& s, size_t at) {
-  return static_cast<unsigned char>(s[at]) | static_cast<uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8;
-}
-uint32_t Le32(const std::string& s, size_t at) { return Le16(s, at) | Le16(s, at + 2) << 16; }
-uint64_t Le64(const std::string& s, size_t at) { return Le32(s, at) | static_cast<uint64_t>(Le32(s, at + 4)) << 32; }
+using platform::Le16;
+using platform::Le32;
+using platform::Le64;
 
 bool ReadExactly(platform::InputFile& in, uint64_t offset, size_t size, std::string* out) {
   out->resize(size);

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/little_endian.h"
+
 namespace launcher {
 
 struct JetFormat {
@@ -63,11 +65,7 @@ enum JetColumnType : unsigned char {
   kJetComplex = 0x12,
 };
 
-inline uint16_t JetU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-inline uint32_t JetU32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
+inline uint16_t JetU16(const unsigned char* p) { return platform::Le16(p); }
+inline uint32_t JetU32(const unsigned char* p) { return platform::Le32(p); }
 
 }  // namespace launcher
