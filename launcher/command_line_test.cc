@@ -16,7 +16,6 @@ std::vector<std::string> CommandLineLines(const LauncherHarness::Result& r) {
 }
 
 TEST(ParseCommandLine, RecognisesEachParameterAnywhere) {
-  SKIP_WITHOUT_DRIVE_MAP();
   struct Case {
     std::string text;
     std::string db, id, fn, emu;
@@ -57,7 +56,6 @@ TEST(ParseCommandLine, RecognisesEachParameterAnywhere) {
 }
 
 TEST(ParseCommandLine, LogsEachValueAndStopsOnBadInput) {
-  SKIP_WITHOUT_DRIVE_MAP();
   using Lines = std::vector<std::string>;
   struct Case {
     std::string text;
@@ -88,7 +86,6 @@ TEST(ParseCommandLine, LogsEachValueAndStopsOnBadInput) {
 }
 
 TEST(ParseCommandLine, EmptyCommandLineShowsUsageAndStops) {
-  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   LauncherHarness::Result r = h.Run("");
   ASSERT_EQ(h.dialog.shown().size(), 1u);
@@ -103,7 +100,6 @@ TEST(ParseCommandLine, EmptyCommandLineShowsUsageAndStops) {
 }
 
 TEST(ParseCommandLine, HostileTextEndsCleanly) {
-  SKIP_WITHOUT_DRIVE_MAP();
   std::string huge = "db=" + std::string(1 << 20, 'x') + " id=1";
   std::string binary;
   for (int i = 0; i < 256; ++i) binary.push_back(static_cast<char>(i));

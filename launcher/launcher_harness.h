@@ -73,7 +73,13 @@ class LauncherHarness {
 
   LauncherHarness() {
     dir_.MakeFolder("c/Tools/Launcher");
+#ifdef _WIN32
+    // The drive letters are the system's own: the program folder is the
+    // test folder's own path.
+    program_folder = dir_ / "c\\Tools\\Launcher";
+#else
     map_.Map('C', dir_ / "c", platform::kDriveFixed);
+#endif
   }
 
   const platform::TestFolder& dir() const { return dir_; }
@@ -114,7 +120,9 @@ class LauncherHarness {
 
  private:
   Result Drive(const std::string& argument_text, const std::function<void(Launcher&)>& body) {
+#ifndef _WIN32
     platform::ScopedDrives drives(map_);
+#endif
     LauncherServices services;
     services.create_support = create_support;
     services.create_database_engine = create_database_engine;

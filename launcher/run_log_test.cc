@@ -26,7 +26,6 @@ TEST(RunLog, StartsWithBannerAndTimeAndEndsWithBye) {
 }
 
 TEST(RunLogWriter, WritesLinesAsGivenAndStopsOnlyOnZero) {
-  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   LauncherHarness::Result r = h.RunStages([](Launcher& l) {
     l.WriteLog("", 1);
@@ -66,7 +65,6 @@ TEST(RunLogWriter, OnlyAFailureIsReportedWithTheLogsPlace) {
 }
 
 TEST(RunLogWriter, NormalStopEndsWithZero) {
-  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   LauncherHarness::Result r = h.RunStages([](Launcher& l) {
     l.WriteLog("last stage", 1);
@@ -91,7 +89,6 @@ TEST(RunLog, UnwritableFolderGivesTheBoxAndNoLog) {
 }
 
 TEST(RunLog, LogPathThatCannotBeReplacedGivesTheBox) {
-  SKIP_WITHOUT_DRIVE_MAP();
   LauncherHarness h;
   h.dir().MakeFolder("c/Tools/Launcher/Quorvel.log");  // a folder in the log's place
   LauncherHarness::Result r = h.Run("db=x id=1");
