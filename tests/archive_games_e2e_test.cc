@@ -53,15 +53,7 @@ class ArchiveGamesE2eTest : public testing::Test {
                           zandrel);
   }
 
-  std::vector<std::string> Recorded() const {
-    std::vector<std::string> fields;
-    const std::string record = e2e::ReadFile(c_ + "/record");
-    size_t start = 0;
-    for (size_t end; (end = record.find('\0', start)) != std::string::npos; start = end + 1) {
-      fields.push_back(record.substr(start, end - start));
-    }
-    return fields;
-  }
+  std::vector<std::string> Recorded() const { return e2e::RecordedFields(c_ + "/record"); }
 
   // What runs left in the temporary folder: the entries of the user's own
   // folder there (but the kept changes), and anything else but the placeholder.

@@ -51,6 +51,16 @@ std::vector<std::string> Lines(const std::string& text, const std::string& end) 
   return out;
 }
 
+std::vector<std::string> RecordedFields(const std::string& path) {
+  const std::string record = ReadFile(path);
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t end; (end = record.find('\0', start)) != std::string::npos; start = end + 1) {
+    fields.push_back(record.substr(start, end - start));
+  }
+  return fields;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -48,6 +48,10 @@ RunResult Run(const std::string& program, const RunOptions& options = {});
 // The text cut at each `end` (the run log's CR LF unless told otherwise).
 std::vector<std::string> Lines(const std::string& text, const std::string& end = "\r\n");
 
+// The fields a stand-in program such as record_args wrote to `path`, each
+// ended by a NUL byte (a field not yet ended is left out).
+std::vector<std::string> RecordedFields(const std::string& path);
+
 // Whole file; "" when it cannot be read.
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);

@@ -50,15 +50,7 @@ class EmulatorEngineE2eTest : public testing::Test {
   }
 
   // The stand-in's working folder, then its arguments.
-  std::vector<std::string> Recorded() const {
-    std::vector<std::string> fields;
-    std::string record = e2e::ReadFile(Host("record"));
-    size_t start = 0;
-    for (size_t end; (end = record.find('\0', start)) != std::string::npos; start = end + 1) {
-      fields.push_back(record.substr(start, end - start));
-    }
-    return fields;
-  }
+  std::vector<std::string> Recorded() const { return e2e::RecordedFields(Host("record")); }
 
   e2e::TempFolder folder_;
   std::string c_;

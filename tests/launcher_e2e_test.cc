@@ -2,19 +2,10 @@
 // fixture database and a stand-in emulator that records what it was given.
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 #include "tests/e2e_support.h"
 
 namespace {
-
-std::vector<std::string> Split0(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, '\0')) out.push_back(part);
-  return out;
-}
 
 class LauncherE2eTest : public ::testing::Test {
  protected:
@@ -117,7 +108,7 @@ TEST_F(LauncherE2eTest, LaunchesByIdWithZandrelKeys) {
   dir_.Write("e/Memo.adf", "memo on e");
   e2e::RunResult r = Quorvel({"db=Db", "id=10", "emu=1", "wait=1"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
-  std::vector<std::string> rec = Split0(e2e::ReadFile(record_));
+  std::vector<std::string> rec = e2e::RecordedFields(record_);
   ASSERT_EQ(rec.size(), 3u);
   EXPECT_EQ(rec[1], dir_ / "e/Memo.adf");
   EXPECT_EQ(rec[2], "x.crt");

@@ -3,7 +3,6 @@
 // a CD-ROM drive (F:), as the test prefix sets them up, and Brindlow
 // registering a real COM server through "%COMSPEC% /c regsvr32.exe".
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> Split0(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream in(text);
-  std::string part;
-  while (std::getline(in, part, '\0')) out.push_back(part);
-  return out;
-}
 
 std::string Backslashes(std::string path) {
   for (char& c : path) {
@@ -103,7 +94,7 @@ TEST_F(WindowsLauncherTest, FindsTheGameAfterTheMediaPromptsAndWaitsForTheEmulat
   // One prompt for each medium, named by its drive's own path.
   EXPECT_NE(r.err.find("'" + removable_.path() + "\\Disks\\Beta.adf'"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("'" + cdrom_.path() + "\\Disks\\Beta.adf'"), std::string::npos) << r.err;
-  std::vector<std::string> rec = Split0(e2e::ReadFile(record_));
+  std::vector<std::string> rec = e2e::RecordedFields(record_);
   ASSERT_GE(rec.size(), 2u);
   EXPECT_EQ(Backslashes(rec[1]), Backslashes(dir_ / "Games/Disks/Beta.adf"));
 }
@@ -117,7 +108,7 @@ TEST_F(WindowsLauncherTest, GameOnTheRemovableDriveNeedsNoPrompt) {
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[log.size() - 3],
             "--> Attempting to launch found game file [" + removable_.path() + "\\Memo.adf] in emulator [1]");
-  std::vector<std::string> rec = Split0(e2e::ReadFile(record_));
+  std::vector<std::string> rec = e2e::RecordedFields(record_);
   ASSERT_EQ(rec.size(), 3u);
   EXPECT_EQ(rec[1], removable_.path() + "\\Memo.adf");
   EXPECT_EQ(rec[2], "x.crt");
