@@ -4,7 +4,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/owned_files.h"
-#include "platform/temp_folder-win32_test.h"
+#include "platform/test_folder.h"
 #include "platform/windows_api.h"
 
 namespace platform {
@@ -18,7 +18,7 @@ bool SetReadOnly(const std::string& path) {
 }
 
 TEST(FileOpsWin32, StatusOfFilesAndFolders) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("file", "12345");
   t.Write("locked", "x");
   ASSERT_TRUE(SetReadOnly(t / "locked"));
@@ -40,7 +40,7 @@ TEST(FileOpsWin32, StatusOfFilesAndFolders) {
 }
 
 TEST(FileOpsWin32, PermissionsAreTheReadOnlyAttribute) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("f", "x");
   ASSERT_TRUE(SetPermissions(t / "f", 0444));
   EXPECT_NE(GetFileAttributesW(fs::path(t / "f").c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
@@ -51,7 +51,7 @@ TEST(FileOpsWin32, PermissionsAreTheReadOnlyAttribute) {
 }
 
 TEST(FileOpsWin32, RemoveTreeTakesReadOnlyFilesAndFolders) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("tree\\a\\b\\c.txt", "x");
   t.Write("tree\\locked\\d.txt", "y");
   t.Write("keep.txt", "keep");
@@ -60,14 +60,14 @@ TEST(FileOpsWin32, RemoveTreeTakesReadOnlyFilesAndFolders) {
   ASSERT_TRUE(SetReadOnly(t / "tree\\a\\b\\c.txt"));
   EXPECT_TRUE(RemoveTree(t / "tree"));
   EXPECT_FALSE(fs::exists(t / "tree"));
-  EXPECT_EQ(t.Read("keep.txt"), "keep");
+  EXPECT_EQ(ReadHostFile(t / "keep.txt"), "keep");
   EXPECT_TRUE(RemoveTree(t / "never-there"));
   EXPECT_TRUE(RemoveTree(t / "keep.txt"));
   EXPECT_FALSE(fs::exists(t / "keep.txt"));
 }
 
 TEST(FileOpsWin32, ListingAndRealPaths) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("File.TXT", "x");
   t.Write("sub\\inner", "y");
   std::optional<std::vector<std::string>> names = ListFolder(t.path());
@@ -87,7 +87,7 @@ TEST(FileOpsWin32, ListingAndRealPaths) {
 }
 
 TEST(OwnedFilesWin32, TheUsersOwnFolderAndFiles) {
-  WinTestFolder t;
+  TestFolder t;
   EXPECT_EQ(CurrentUserId(), CurrentUserId());
   EXPECT_NE(CurrentUserId(), 0u);
   std::string error;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/file_stream.h"
-#include "platform/temp_folder-win32_test.h"
+#include "platform/test_folder.h"
 #include "platform/tree_beneath.h"
 
 namespace platform {
@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FileStreamWin32, ReadAtLeavesTheSequentialPosition) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("f", "abcdef");
   std::string error;
   std::unique_ptr<InputFile> in = InputFile::Open(t / "f", &error);
@@ -32,7 +32,7 @@ TEST(FileStreamWin32, ReadAtLeavesTheSequentialPosition) {
 // Writing at an offset moves the system's file position: Write must still go
 // on at the end.
 TEST(FileStreamWin32, WritesGoOnAtTheEndAfterAPatch) {
-  WinTestFolder t;
+  TestFolder t;
   std::string error;
   std::unique_ptr<OutputFile> out = OutputFile::CreateNew(t / "f", &error);
   ASSERT_TRUE(out) << error;
@@ -41,7 +41,7 @@ TEST(FileStreamWin32, WritesGoOnAtTheEndAfterAPatch) {
   ASSERT_TRUE(out->Write("!\n", 2, &error));  // goes on at the end, in binary
   EXPECT_EQ(out->size(), 13u);
   ASSERT_TRUE(out->Sync(&error) && out->Close(&error)) << error;
-  EXPECT_EQ(t.Read("f"), "Hello world!\n");
+  EXPECT_EQ(ReadHostFile(t / "f"), "Hello world!\n");
 
   // A file given up is removed while still open (the rewrite's clean-up).
   std::unique_ptr<OutputFile> given_up = OutputFile::CreateUnique(t.path(), ".x-", &error);
@@ -50,7 +50,7 @@ TEST(FileStreamWin32, WritesGoOnAtTheEndAfterAPatch) {
 }
 
 TEST(TreeBeneathWin32, FindsOpensAndMovesFilesBelowAFolder) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("game\\Disks\\a.adf", "a");
   t.Write("game\\Disks\\Saves\\s1", "s");
   t.Write("game\\top.txt", "t");
@@ -73,11 +73,11 @@ TEST(TreeBeneathWin32, FindsOpensAndMovesFilesBelowAFolder) {
 
   fs::create_directory(t / "kept");
   ASSERT_TRUE(MoveBeneath(t / "game", "Disks/Saves/s1", t / "kept", &error)) << error;
-  EXPECT_EQ(t.Read("kept\\Disks\\Saves\\s1"), "s");
+  EXPECT_EQ(ReadHostFile(t / "kept\\Disks\\Saves\\s1"), "s");
   EXPECT_FALSE(fs::exists(t / "game\\Disks\\Saves\\s1"));
   t.Write("game\\Disks\\Saves\\s1", "newer");
   EXPECT_FALSE(MoveBeneath(t / "game", "Disks/Saves/s1", t / "kept", &error)) << "never replaces";
-  EXPECT_EQ(t.Read("kept\\Disks\\Saves\\s1"), "s");
+  EXPECT_EQ(ReadHostFile(t / "kept\\Disks\\Saves\\s1"), "s");
   EXPECT_FALSE(MoveBeneath(t / "game", "..\\outside.txt", t / "kept", &error));
   EXPECT_TRUE(fs::exists(t / "outside.txt"));
 }

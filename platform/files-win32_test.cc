@@ -4,14 +4,14 @@
 #include "platform/files.h"
 #include "platform/private_profile.h"
 #include "platform/runtime_error.h"
-#include "platform/temp_folder-win32_test.h"
+#include "platform/test_folder.h"
 #include "platform/windows_api.h"
 
 namespace platform {
 namespace {
 
 TEST(FilesWin32, ProbeGivesTheSystemsCodes) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("Disks\\Beta.adf", "x");
   t.Write("busy.adf", "y");
   // Open for writing and shared with no one: the probe cannot open it, yet it exists.
@@ -34,7 +34,7 @@ TEST(FilesWin32, ProbeGivesTheSystemsCodes) {
 }
 
 TEST(FilesWin32, FilesAndFoldersByUtf8Name) {
-  WinTestFolder t;
+  TestFolder t;
   const std::string folder = t / "Spiele \xC3\x9C" "ber";  // Über
   EXPECT_TRUE(CreateFolder(folder));
   EXPECT_FALSE(CreateFolder(folder)) << "an existing folder is not made again";
@@ -50,7 +50,7 @@ TEST(FilesWin32, FilesAndFoldersByUtf8Name) {
 }
 
 TEST(FilesWin32, ReadFileBytesKeepsToItsLimit) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("data", std::string("a\r\nb\0c", 6));
   EXPECT_EQ(ReadFileBytes(t / "data"), std::string("a\r\nb\0c", 6));  // binary: no CRLF turned
   bool too_large = false;
@@ -62,12 +62,12 @@ TEST(FilesWin32, ReadFileBytesKeepsToItsLimit) {
 }
 
 TEST(FilesWin32, NewTextFilesOnly) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("Quorvel.log", "old");
   int error = 0;
   EXPECT_FALSE(TextFileWriter::CreateNew(t / "Quorvel.log", &error));
   EXPECT_EQ(error, kErrPathFileAccess);
-  EXPECT_EQ(t.Read("Quorvel.log"), "old");
+  EXPECT_EQ(ReadHostFile(t / "Quorvel.log"), "old");
   EXPECT_FALSE(TextFileWriter::CreateNew(t / "missing\\Quorvel.log", &error));
   EXPECT_EQ(error, kErrPathNotFound);
   EXPECT_FALSE(TextFileWriter::CreateNew("Q:\\Quorvel.log", &error));
@@ -79,7 +79,7 @@ class AnsiLogTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(SetAnsiCodePage(1252)); }
   ~AnsiLogTest() override { SetAnsiCodePage(saved_); }
   const int saved_ = AnsiCodePage();
-  WinTestFolder t_;
+  TestFolder t_;
 };
 
 TEST_F(AnsiLogTest, WrittenInTheAnsiCodePage) {
@@ -89,7 +89,7 @@ TEST_F(AnsiLogTest, WrittenInTheAnsiCodePage) {
   EXPECT_TRUE(log->WriteLine("C:\\Spiele\\\xC3\x9C" "ber"));  // Über
   EXPECT_TRUE(log->WriteLine("5 \xE2\x82\xAC"));              // 5 €
   EXPECT_TRUE(log->Close());
-  EXPECT_EQ(t_.Read("a.log"), "C:\\Spiele\\\xDC" "ber\r\n5 \x80\r\n");
+  EXPECT_EQ(ReadHostFile(t_ / "a.log"), "C:\\Spiele\\\xDC" "ber\r\n5 \x80\r\n");
 }
 
 TEST_F(AnsiLogTest, TurnsToUtf8WithAMarkForACharacterThePageLacks) {
@@ -100,9 +100,9 @@ TEST_F(AnsiLogTest, TurnsToUtf8WithAMarkForACharacterThePageLacks) {
   EXPECT_TRUE(log->WriteLine("\xD0\x96 and \xC4\x8C"));            // Ж and Č: not, nor a look-alike
   EXPECT_TRUE(log->WriteLine("\xC3\xA9"));                         // é: UTF-8 from now on
   EXPECT_TRUE(log->Close());
-  EXPECT_EQ(t_.Read("b.log"), "\xEF\xBB\xBF\xC3\x9C" "ber\r\n\xD0\x96 and \xC4\x8C\r\n\xC3\xA9\r\n");
+  EXPECT_EQ(ReadHostFile(t_ / "b.log"), "\xEF\xBB\xBF\xC3\x9C" "ber\r\n\xD0\x96 and \xC4\x8C\r\n\xC3\xA9\r\n");
   // The mark makes it UTF-8 for whoever reads it back.
-  EXPECT_EQ(std::string(WithoutUtf8Mark(TextFromFile(t_.Read("b.log")))).substr(0, 7), "\xC3\x9C" "ber\r\n");
+  EXPECT_EQ(std::string(WithoutUtf8Mark(TextFromFile(ReadHostFile(t_ / "b.log")))).substr(0, 7), "\xC3\x9C" "ber\r\n");
 }
 
 TEST_F(AnsiLogTest, IniLinesWrittenInTheAnsiCodePageAreRead) {

@@ -3,7 +3,7 @@
 #include "platform/drive_type.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
-#include "platform/temp_folder-win32_test.h"
+#include "platform/test_folder.h"
 #include "platform/user_folders.h"
 #include "platform/windows_api.h"
 
@@ -20,7 +20,7 @@ class CurrentFolderScope {
 };
 
 TEST(HostPathWin32, PathsAreTheSystemsOwn) {
-  WinTestFolder t;
+  TestFolder t;
   t.Write("Games\\Disks\\Beta.adf", "x");
   CurrentFolderScope scope;
   ASSERT_TRUE(SetCurrentFolder(t / "Games"));
