@@ -13,7 +13,7 @@ std::string Fixture(const std::string& name) { return std::string(FIXTURES_DIR) 
 class DatabaseTest : public ::testing::Test {
  protected:
   // Drive letters mapped to temporary folders.
-  void SetUp() override { SKIP_WITHOUT_DRIVE_MAP(); }
+  void SetUp() override { SKIP_WITHOUT_TEST_DRIVES(); }
 
   DatabaseTest() {
     h_.create_database_engine = [] { return std::make_unique<JetDatabaseEngine>(); };
@@ -232,13 +232,13 @@ TEST_F(DatabaseTest, UnusableFilesEndInTheTrapLine) {
 }
 
 TEST(FormLoad, EmulatorIndexBeyondThirtyTwoBitsIsTrapped) {
-  SKIP_WITHOUT_DRIVE_MAP();
+  SKIP_WITHOUT_TEST_DRIVES();
   LauncherHarness h;
   h.create_database_engine = [] { return std::make_unique<JetDatabaseEngine>(); };
   h.Write("Db/Db.mdb", platform::ReadHostFile(Fixture("games.mdb")));
   h.Write("Db/Paths.ini", "[Games]\r\n1=C:\\Games\r\n");
   h.Write("Games/Alpha.adf", "x");
-  h.dir().Write("c/Games/Alpha.adf", "x");
+  h.drives().Write("C:\\Games\\Alpha.adf", "x");
   LauncherHarness::Result r = h.Run("db=Db id=1 emu=99999999999");
   ASSERT_GE(r.log.size(), 3u);
   EXPECT_EQ(r.log[r.log.size() - 3], "--> Game information loaded for game ID [1]");

@@ -8,8 +8,8 @@ namespace {
 class LaunchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SKIP_WITHOUT_DRIVE_MAP();
-    h_.dir().Write("c/Games/A/Game.adf", "game");
+    SKIP_WITHOUT_TEST_DRIVES();
+    h_.drives().Write("C:\\Games\\A\\Game.adf", "game");
   }
 
   // Runs LaunchGame on a loaded game and returns the log after the banner.
@@ -98,10 +98,9 @@ TEST_F(LaunchTest, NothingIsStartedForAGameThatCannotBeLaunched) {
 }
 
 TEST(Launch, AbortedMediaPromptIsLogged) {
-  SKIP_WITHOUT_DRIVE_MAP();
+  SKIP_WITHOUT_TEST_DRIVES();
   LauncherHarness h;
-  h.dir().MakeFolder("e");
-  h.drives().Map('E', h.dir() / "e", platform::kDriveRemovable);
+  h.drives().Use('E', platform::kDriveRemovable);
   LauncherHarness::Result r = h.RunStages([&](Launcher& l) {
     LauncherState& s = l.mutable_state();
     s.GamePaths = {{"E:\\", "E:\\", kRemovable}};

@@ -11,13 +11,12 @@ using platform::DialogAnswer;
 class LocateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SKIP_WITHOUT_DRIVE_MAP();
-    h_.dir().MakeFolder("c/Fixed1");
-    h_.dir().MakeFolder("c/Fixed2");
-    h_.dir().MakeFolder("e");
-    h_.dir().MakeFolder("f/Disc");
-    h_.drives().Map('E', h_.dir() / "e", platform::kDriveRemovable);
-    h_.drives().Map('F', h_.dir() / "f", platform::kDriveCdRom);
+    SKIP_WITHOUT_TEST_DRIVES();
+    h_.drives().Use('E', platform::kDriveRemovable);
+    h_.drives().Use('F', platform::kDriveCdRom);
+    h_.drives().MakeFolder("C:\\Fixed1");
+    h_.drives().MakeFolder("C:\\Fixed2");
+    h_.drives().MakeFolder("F:\\Disc");
   }
 
   struct Outcome {
@@ -45,9 +44,9 @@ class LocateTest : public ::testing::Test {
 };
 
 TEST_F(LocateTest, TriesPathsInOrder) {
-  h_.dir().Write("c/Fixed1/A.adf", "");
-  h_.dir().Write("c/Fixed2/Disks/B.adf", "");
-  h_.dir().Write("f/Disc/C.adf", "");
+  h_.drives().Write("C:\\Fixed1\\A.adf", "");
+  h_.drives().Write("C:\\Fixed2\\Disks\\B.adf", "");
+  h_.drives().Write("F:\\Disc\\C.adf", "");
   struct Case {
     std::string file;
     std::string result;
@@ -81,9 +80,8 @@ TEST_F(LocateTest, MediaPrompt) {
   };
   for (const Case& c : cases) {
     LauncherHarness h;
-    h.dir().MakeFolder("e");
-    h.dir().Write("c/Fixed2/G.adf", "");
-    h.drives().Map('E', h.dir() / "e", platform::kDriveRemovable);
+    h.drives().Use('E', platform::kDriveRemovable);
+    h.drives().Write("C:\\Fixed2\\G.adf", "");
     h.dialog = platform::ScriptedDialog(c.answers);
     std::string result;
     int32_t index = -7;
@@ -124,7 +122,8 @@ class InsertingDialog : public platform::Dialog {
 };
 
 TEST_F(LocateTest, RetryFindsTheInsertedMedium) {
-  InsertingDialog dialog(h_.dir() / "e/G.adf");
+  h_.drives().Claim("E:\\G.adf");
+  InsertingDialog dialog(h_.drives().Host("E:\\G.adf"));
   std::string result = "unset";
   int32_t index = -7;
   h_.RunStages([&](Launcher& l) {

@@ -8,6 +8,7 @@
 #include "launcher/launcher_harness.h"
 #include "platform/runtime_error.h"
 #include "platform/test_environment.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
@@ -15,12 +16,12 @@ namespace {
 class PathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SKIP_WITHOUT_DRIVE_MAP();
-    h_.dir().MakeFolder("c/Games/C64");
-    h_.dir().MakeFolder("c/Tools/Launcher/Games/C64");
-    h_.dir().MakeFolder("e/Games/Amiga");
-    h_.drives().Map('E', h_.dir() / "e", platform::kDriveRemovable);
-    h_.drives().Map('F', h_.dir() / "no-disc", platform::kDriveCdRom);
+    SKIP_WITHOUT_TEST_DRIVES();
+    h_.drives().MakeFolder("C:\\Games\\C64");
+    h_.drives().MakeFolder("C:\\Tools\\Launcher\\Games\\C64");
+    h_.drives().Use('E', platform::kDriveRemovable);
+    h_.drives().MakeFolder("E:\\Games\\Amiga");
+    h_.drives().Use('F', platform::kDriveCdRom, /*has_medium=*/false);
   }
   PathInfo Resolve(const std::string& configured) {
     PathInfo info;
@@ -60,7 +61,8 @@ TEST_F(PathsTest, ResolvesConfiguredFolders) {
 }
 
 TEST_F(PathsTest, LinuxFolderIsTakenInItsWindowsForm) {
-  PathInfo info = Resolve(h_.dir() / "c/Games/C64");
+  SKIP_ON_WINDOWS("host paths are Windows paths there");
+  PathInfo info = Resolve(h_.drives().Host("C:\\Games\\C64"));
   EXPECT_EQ(info.FullPath, "C:\\Games\\C64");
   EXPECT_EQ(info.DriveClass, kFixed);
   info = Resolve("/usr");
@@ -126,6 +128,8 @@ TEST_F(PathsTest, TemporaryFolderFallsBackToTheDefault) {
   };
   for (const Case& c : cases) {
     LauncherHarness h;
+    h.drives().Claim("C:\\Tembrel");  // made by the launcher
+    h.drives().Claim("C:\\MyTemp");
     if (!c.vantorra_ini.empty()) h.Write("Vantorra.ini", c.vantorra_ini);
     LauncherHarness::Result r = h.RunStages([](Launcher& l) {
       l.mutable_state().ProductIniFile = "C:\\Tools\\Launcher\\Vantorra.ini";
@@ -133,14 +137,15 @@ TEST_F(PathsTest, TemporaryFolderFallsBackToTheDefault) {
       l.QuitLauncher();
     });
     EXPECT_EQ(r.log[r.log.size() - 2], c.line);
-    EXPECT_TRUE(platform::FolderExists(h.dir() / "c/Tembrel") || c.vantorra_ini.find("MyTemp") != std::string::npos);
+    EXPECT_TRUE(platform::FolderExists(h.drives().Host("C:\\Tembrel")) ||
+                c.vantorra_ini.find("MyTemp") != std::string::npos);
   }
 }
 
 // Without a Drives.ini the launcher's drive is Z: = "/", where nothing may be
 // made: the default is then the user's cache folder.
 TEST(TempFolder, DefaultOnTheHostRootIsTheUsersCacheFolder) {
-  SKIP_WITHOUT_DRIVE_MAP();
+  SKIP_ON_WINDOWS("Z: is the host's root only on POSIX");
   auto windows = [](std::string host) {
     for (char& c : host) c = c == '/' ? '\\' : c;
     return "Z:" + host;
@@ -179,7 +184,7 @@ TEST(TempFolder, DefaultOnTheHostRootIsTheUsersCacheFolder) {
 
 TEST_F(PathsTest, UnusableTemporaryFolderWithoutDefaultEndsTheRun) {
   h_.Write("Vantorra.ini", "[Paths]\r\nTembrel=Q:\\Temp\r\n");
-  h_.dir().Write("c/Tembrel", "a file where the default folder would go");
+  h_.drives().Write("C:\\Tembrel", "a file where the default folder would go");
   LauncherHarness::Result r = h_.RunStages([](Launcher& l) {
     l.mutable_state().ProductIniFile = "C:\\Tools\\Launcher\\Vantorra.ini";
     l.SettleTempFolder();
@@ -189,7 +194,7 @@ TEST_F(PathsTest, UnusableTemporaryFolderWithoutDefaultEndsTheRun) {
 }
 
 TEST(Settings, ReadAsTheLauncherExpects) {
-  SKIP_WITHOUT_DRIVE_MAP();
+  SKIP_WITHOUT_TEST_DRIVES();
   struct Case {
     std::string ini;
     std::vector<std::string> want;
@@ -217,7 +222,7 @@ TEST(Settings, ReadAsTheLauncherExpects) {
 }
 
 TEST(Settings, ReZipAdditionalNumberRule) {
-  SKIP_WITHOUT_DRIVE_MAP();
+  SKIP_WITHOUT_TEST_DRIVES();
   struct Case {
     std::string text;
     std::string label;

@@ -1,5 +1,5 @@
-// For tests: one launcher run driven in-process, on a temporary program
-// folder reached as C:\Tools\Launcher\ through the drive map, with a scripted
+// For tests: one launcher run driven in-process, with its program folder at
+// C:\Tools\Launcher\ on the test drives, with a scripted
 // dialog and a recording launch engine. The run's end is caught instead of
 // ending the test process.
 #pragma once
@@ -13,10 +13,12 @@
 #include "launcher/components/launch_engine.h"
 #include "launcher/components/local_support_component.h"
 #include "launcher/launcher.h"
+#include "platform/code_pages.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/program.h"
 #include "platform/scripted_dialog.h"
+#include "platform/test_drives.h"
 #include "platform/test_folder.h"
 
 namespace launcher {
@@ -72,22 +74,32 @@ class LauncherHarness {
   };
 
   LauncherHarness() {
-    dir_.MakeFolder("c/Tools/Launcher");
-#ifdef _WIN32
-    // The drive letters are the system's own: the program folder is the
-    // test folder's own path.
-    program_folder = dir_ / "c\\Tools\\Launcher";
-#else
-    map_.Map('C', dir_ / "c", platform::kDriveFixed);
-#endif
+    if (platform::TestDrives::Unusable().empty()) {
+      drives_.emplace();
+      drives_->Use('C', platform::kDriveFixed);
+      drives_->MakeFolder(program_folder);
+      drives_->Claim("C:\\Tembrel");  // the launcher's default temporary folder
+    } else {
+      // Windows without test drives: the program folder is the test
+      // folder's own path, for the tests that need no drive letters.
+      program_folder = dir_.MakeFolder("c/Tools/Launcher");
+    }
   }
 
   const platform::TestFolder& dir() const { return dir_; }
-  platform::DriveMap& drives() { return map_; }
-  // Host path of a file under the program folder.
-  std::string ProgramFile(const std::string& rel) const { return dir_ / ("c/Tools/Launcher/" + rel); }
-  void Write(const std::string& rel_to_program, const std::string& content) const {
-    dir_.Write("c/Tools/Launcher/" + rel_to_program, content);
+  // Only after SKIP_WITHOUT_TEST_DRIVES().
+  platform::TestDrives& drives() { return *drives_; }
+  // Host path of a file under the program folder ("/" between parts).
+  std::string ProgramFile(const std::string& rel) const {
+    if (!drives_) return dir_ / ("c/Tools/Launcher/" + rel);
+    return drives_->Host(program_folder + "\\" + Backslashed(rel));
+  }
+  void Write(const std::string& rel_to_program, const std::string& content) {
+    if (!drives_) {
+      dir_.Write("c/Tools/Launcher/" + rel_to_program, content);
+    } else {
+      drives_->Write(program_folder + "\\" + Backslashed(rel_to_program), content);
+    }
   }
 
   platform::ScriptedDialog dialog;
@@ -120,9 +132,6 @@ class LauncherHarness {
 
  private:
   Result Drive(const std::string& argument_text, const std::function<void(Launcher&)>& body) {
-#ifndef _WIN32
-    platform::ScopedDrives drives(map_);
-#endif
     LauncherServices services;
     services.create_support = create_support;
     services.create_database_engine = create_database_engine;
@@ -149,6 +158,16 @@ class LauncherHarness {
     r.log_exists = host && platform::FileExists(*host);
     if (r.log_exists) {
       r.raw_log = platform::ReadHostFile(*host);
+#ifdef _WIN32
+      // Written in the ANSI code page, or as UTF-8 after a byte-order mark.
+      if (r.raw_log.starts_with("\xEF\xBB\xBF")) {
+        r.raw_log.erase(0, 3);
+      } else {
+        std::string text;
+        platform::AppendDecoded(platform::SystemAnsiCodePage(), r.raw_log, text);
+        r.raw_log = text;
+      }
+#endif
       size_t pos = 0;
       while (pos < r.raw_log.size()) {
         size_t end = r.raw_log.find("\r\n", pos);
@@ -160,8 +179,15 @@ class LauncherHarness {
     return r;
   }
 
+  static std::string Backslashed(std::string rel) {
+    for (char& c : rel) {
+      if (c == '/') c = '\\';
+    }
+    return rel;
+  }
+
   platform::TestFolder dir_;
-  platform::DriveMap map_;
+  std::optional<platform::TestDrives> drives_;
 };
 
 }  // namespace launcher

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 
 #include "launcher/launcher_harness.h"
 #include "platform/runtime_error.h"
@@ -9,7 +10,7 @@ namespace launcher {
 namespace {
 
 TEST(RunLog, StartsWithBannerAndTimeAndEndsWithBye) {
-  SKIP_WITHOUT_DRIVE_MAP();
+  SKIP_WITHOUT_TEST_DRIVES();
   LauncherHarness h;
   h.Write("Quorvel.log", "an old run\r\nmore\r\n");
   LauncherHarness::Result r = h.Run("db=Missing id=1");
@@ -38,7 +39,7 @@ TEST(RunLogWriter, WritesLinesAsGivenAndStopsOnlyOnZero) {
 }
 
 TEST(RunLogWriter, OnlyAFailureIsReportedWithTheLogsPlace) {
-  SKIP_WITHOUT_DRIVE_MAP();
+  SKIP_WITHOUT_TEST_DRIVES();
   struct Case {
     std::string argument_text;
     std::vector<std::string> want;
@@ -75,7 +76,7 @@ TEST(RunLogWriter, NormalStopEndsWithZero) {
 }
 
 TEST(RunLog, UnwritableFolderGivesTheBoxAndNoLog) {
-  SKIP_WITHOUT_DRIVE_MAP();
+  SKIP_ON_WINDOWS("mode bits are POSIX's");
   if (platform::RunningAsRoot()) GTEST_SKIP() << "root writes everywhere";
   LauncherHarness h;
   platform::SetMode(h.ProgramFile(""), 0555);
@@ -90,7 +91,7 @@ TEST(RunLog, UnwritableFolderGivesTheBoxAndNoLog) {
 
 TEST(RunLog, LogPathThatCannotBeReplacedGivesTheBox) {
   LauncherHarness h;
-  h.dir().MakeFolder("c/Tools/Launcher/Quorvel.log");  // a folder in the log's place
+  std::filesystem::create_directories(platform::FsPath(h.ProgramFile("Quorvel.log")));  // a folder in the log's place
   LauncherHarness::Result r = h.Run("db=x id=1");
   ASSERT_EQ(h.dialog.shown().size(), 1u);
   EXPECT_TRUE(h.dialog.shown()[0].text.starts_with("Could not create Log File. ")) << h.dialog.shown()[0].text;
@@ -100,7 +101,7 @@ TEST(RunLog, LogPathThatCannotBeReplacedGivesTheBox) {
 }
 
 TEST(RunLog, LinkInTheLogsPlaceIsReplacedNotFollowed) {
-  SKIP_WITHOUT_DRIVE_MAP();
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
   LauncherHarness h;
   std::string victim = h.dir().Write("victim.txt", "keep me");
   ASSERT_TRUE(platform::MakeLink(victim, h.ProgramFile("Quorvel.log")));

@@ -51,18 +51,25 @@ class TestFolder {
     }
     if (path_.empty()) throw std::runtime_error("cannot create a temporary folder");
   }
-  ~TestFolder() {
+  ~TestFolder() { RemoveTree(path_); }
+
+  // Removes a tree a test made, if it is there.
+  static void RemoveTree(const std::string& host_path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     // Read-only entries made by a test (folders on POSIX, files on Windows)
     // must not keep it from cleaning up. Links are left as they are: a
     // permission set through one would land on what it names.
-    fs::permissions(FsPath(path_), fs::perms::owner_all, fs::perm_options::add, ec);
-    for (fs::recursive_directory_iterator it(FsPath(path_), ec), end; !ec && it != end; it.increment(ec)) {
+    if (fs::is_symlink(FsPath(host_path), ec)) {
+      fs::remove(FsPath(host_path), ec);
+      return;
+    }
+    fs::permissions(FsPath(host_path), fs::perms::owner_all, fs::perm_options::add, ec);
+    for (fs::recursive_directory_iterator it(FsPath(host_path), ec), end; !ec && it != end; it.increment(ec)) {
       if (!it->is_symlink(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
       ec.clear();
     }
-    fs::remove_all(FsPath(path_), ec);
+    fs::remove_all(FsPath(host_path), ec);
   }
   const std::string& path() const { return path_; }
   // `rel` ("/" between parts) below the folder, in the system's own form.
