@@ -153,11 +153,14 @@ bool JobRunner::CheckFileExists(const std::string& path, Truth show_messages, co
     if (path.empty()) {
       message = "FILE NOT FOUND: NO FILENAME PASSED!";
     } else {
-      switch (platform::ProbeFile(path)) {
+      const int code = platform::ProbeFile(path);
+      switch (code) {
         case 2: message = "FILE NOT FOUND: " + BoxName(path); break;
         case 3: message = "PATH NOT FOUND: " + BoxName(path); break;
         case 5: message = "Device Not Ready for " + BoxName(path); break;
-        default: return true;
+        // Any other refusal counts as there only when the attributes could
+        // be read (0); otherwise it is not, and nothing is shown.
+        default: return code == 0;
       }
     }
     if (show_messages == kTrue) Box(message, platform::DialogIcon::kWarning, title);

@@ -16,6 +16,7 @@
 #include "platform/program.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_environment.h"
+#include "platform/test_system_tools.h"
 
 namespace jobrunner {
 namespace {
@@ -50,8 +51,7 @@ const Box kNoConfig{"Unable to get config from Brindlow.ini", DialogIcon::kInfor
 
 class JobRunnerTest : public testing::Test {
  protected:
-  // Drive letters mapped to temporary folders.
-  void SetUp() override { SKIP_WITHOUT_DRIVE_MAP(); }
+  void SetUp() override { SKIP_WITHOUT_TEST_DRIVES(); }
 
   JobRunner& Runner() {
     runner_.state().ProgramFolder = "C:\\";
@@ -124,7 +124,13 @@ TEST_F(JobRunnerTest, LoadJobs) {
        3},
       {"missing folder", "[Files]\r\nreg=Bin\\x.dll\r\n", false, {Warning("PATH NOT FOUND: Bin\\x.dll")}, 1},
       {"silent after Files", "[Files]\r\nreg=One.dll\r\n[Settings]\r\nmode=silent\r\n", false, {}, 1},
+#ifdef _WIN32
+      // No name may hold a tab there: the system's own refusal, whose
+      // attributes cannot be read either, means "not there", silently.
+      {"tab kept", "[Files]\r\nrun=\tApp.exe\r\n", false, {}, 1},
+#else
       {"tab kept", "[Files]\r\nrun=\tApp.exe\r\n", false, {Warning("FILE NOT FOUND: \tApp.exe")}, 1},
+#endif
       // A target that cannot be quoted is refused even when silent, in job
       // order; silent mode says so on the error stream instead of a box.
       {"quote in target",
@@ -157,9 +163,14 @@ TEST_F(JobRunnerTest, LoadJobs) {
   };
   drive_.Write("App.exe", "");
   drive_.Write("Lib/Player.dll", "");
-  drive_.Write("Lib/a\"b.dll", "");
+#ifndef _WIN32
+  drive_.Write("Lib/a\"b.dll", "");  // no file may have such a name on Windows
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+#ifdef _WIN32
+    if (std::string(c.name) == "quote in a program is harmless") continue;
+#endif
     std::filesystem::remove(drive_.Host("Brindlow.ini"));
     if (c.job_file != "-") drive_.Write("Brindlow.ini", c.job_file);
     std::filesystem::current_path("/");
@@ -198,6 +209,7 @@ TEST_F(JobRunnerTest, UnreadableJobFileFailsQuietly) {
 TEST_F(JobRunnerTest, FormLoadFolderAndInterpreter) {
   drive_.Write("Tools/cmd.exe", "");
   drive_.Write("My Tools/cmd.exe", "");
+  const std::string host_cmd = drive_.Host("Tools/cmd.exe");  // a host path as it stands
   struct Case {
     std::string program_folder;
     std::optional<std::string> comspec;
@@ -207,11 +219,15 @@ TEST_F(JobRunnerTest, FormLoadFolderAndInterpreter) {
   const Case cases[] = {
       {"C:\\", "C:\\Tools\\cmd.exe", "C:\\", "C:\\Tools\\cmd.exe /c "},
       {"C:\\Tools", "C:\\Tools\\cmd.exe", "C:\\Tools\\", "C:\\Tools\\cmd.exe /c "},
-      {"C:\\Tools\\", drive_.Host("Tools/cmd.exe"), "C:\\Tools\\", drive_.Host("Tools/cmd.exe") + " /c "},
-      {"/opt/brindlow", "C:\\Tools\\Missing.exe", "/opt/brindlow/", " /c "},
+      {"C:\\Tools\\", host_cmd, "C:\\Tools\\", (host_cmd.find(' ') == std::string::npos ? host_cmd : '"' + host_cmd + '"') + " /c "},
       {"C:\\", "", "C:\\", " /c "},
       {"C:\\", std::nullopt, "C:\\", " /c "},
+#ifndef _WIN32
+      // A host folder as it stands; a long name kept and quoted where there
+      // are no short names.
+      {"/opt/brindlow", "C:\\Tools\\Missing.exe", "/opt/brindlow/", " /c "},
       {"C:\\", "C:\\My Tools\\cmd.exe", "C:\\", "\"C:\\My Tools\\cmd.exe\" /c "},
+#endif
   };
   for (const Case& c : cases) {
     platform::ScopedEnv comspec("COMSPEC", c.comspec);
@@ -231,19 +247,22 @@ TEST_F(JobRunnerTest, FormLoadAfterEmptyJobFileShowsBothBoxes) {
 }
 
 TEST_F(JobRunnerTest, FormLoadRunsJobs) {
-  platform::ScopedEnv comspec("COMSPEC", "/bin/true");
+  platform::ScopedSystemTools tools;
+  platform::ScopedEnv comspec("COMSPEC", tools.Path("true"));
   drive_.Write("Lib/Player.dll", "");
-  drive_.Write("Brindlow.ini",
-               "[Files]\r\nreg=Lib\\Player.dll\r\nrun=/bin/true\r\nwait=true\r\nunreg=Lib\\Player.dll\r\n");
+  drive_.Write("Brindlow.ini", "[Files]\r\nreg=Lib\\Player.dll\r\nrun=" + tools.Path("true") +
+                                   "\r\nwait=" + tools.FileName("true") + "\r\nunreg=Lib\\Player.dll\r\n");
   EXPECT_EQ(runner_.FormLoad("C:\\"), 0);
-  EXPECT_TRUE(dialog_.shown().empty());
+  EXPECT_EQ(BoxesOf(dialog_), std::vector<Box>{});
   EXPECT_EQ(errors_.str(), "");
 }
 
 TEST_F(JobRunnerTest, RegistrationWithoutInterpreterIsSkippedAndReported) {
   platform::ScopedEnv comspec("COMSPEC", std::nullopt);
   drive_.Write("Lib/Player.dll", "");
-  drive_.Write("Brindlow.ini", "[Files]\r\nreg=Lib\\Player.dll\r\nwait=/bin/true\r\nunreg=Lib\\Player.dll\r\n");
+  platform::ScopedSystemTools tools;
+  drive_.Write("Brindlow.ini",
+               "[Files]\r\nreg=Lib\\Player.dll\r\nwait=" + tools.Path("true") + "\r\nunreg=Lib\\Player.dll\r\n");
   EXPECT_EQ(runner_.FormLoad("C:\\"), 1);
   EXPECT_TRUE(dialog_.shown().empty());
   std::string errors = errors_.str();

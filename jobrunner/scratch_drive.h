@@ -1,39 +1,40 @@
-// For tests: a fresh folder standing in as drive C:, with the drive map and
-// the current folder put back as they were afterwards.
+// For tests: drive C: on the test drives (a fresh folder on POSIX), with the
+// current folder put back as it was afterwards. Start the test with
+// SKIP_WITHOUT_TEST_DRIVES().
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
-#include "platform/drive_map.h"
-#include "platform/test_folder.h"
+#include "platform/test_drives.h"
 
 namespace jobrunner {
 
 class ScratchDrive {
  public:
-  ScratchDrive() : drives_(DrivesWithC(folder_.path())) {}
+  ScratchDrive() { drives_.Use('C', platform::kDriveFixed); }
   ~ScratchDrive() {
     std::error_code ignored;
     std::filesystem::current_path(saved_folder_, ignored);
   }
 
   // Host path of a path relative to the drive's root ("/" separated).
-  std::string Host(const std::string& relative) const { return folder_ / relative; }
+  std::string Host(const std::string& relative) const { return drives_.Host(Windows(relative)); }
 
   // Writes a file, creating its folders.
-  void Write(const std::string& relative, const std::string& content) const { folder_.Write(relative, content); }
+  void Write(const std::string& relative, const std::string& content) { drives_.Write(Windows(relative), content); }
+
+  platform::TestDrives& drives() { return drives_; }
 
  private:
-  static platform::DriveMap DrivesWithC(const std::string& host_folder) {
-    platform::DriveMap drives;
-    drives.Map('C', host_folder);
-    return drives;
+  static std::string Windows(std::string relative) {
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    return "C:\\" + relative;
   }
 
   std::filesystem::path saved_folder_ = std::filesystem::current_path();
-  platform::TestFolder folder_;
-  platform::ScopedDrives drives_;
+  platform::TestDrives drives_;
 };
 
 }  // namespace jobrunner

@@ -62,7 +62,11 @@ std::optional<Process> Start(const std::string& host_program, const std::string&
   // Open files of ours (the database, the log) are not the child's business.
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
                       folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
-    *error = SystemMessage(GetLastError());
+    const DWORD code = GetLastError();
+    // The same words as on POSIX, not the system's text with its "%1".
+    *error = code == ERROR_BAD_EXE_FORMAT || code == ERROR_EXE_MACHINE_TYPE_MISMATCH
+                 ? "The program is not executable"
+                 : SystemMessage(code);
     return std::nullopt;
   }
   CloseHandle(info.hThread);

@@ -19,9 +19,9 @@ TestDrives::~TestDrives() { SetDrives(state_->saved); }
 std::string TestDrives::Unusable() { return ""; }
 
 void TestDrives::Use(char letter, int type, bool has_medium) {
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-  const std::string folder = has_medium ? state_->folder.MakeFolder(std::string(1, lower))
-                                        : state_->folder / (std::string(1, lower) + "-no-medium");
+  // Names with a blank, so host paths with one are the rule in tests.
+  const std::string name = std::string("drive ") + static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  const std::string folder = has_medium ? state_->folder.MakeFolder(name) : state_->folder / (name + " (no medium)");
   state_->map.Map(letter, folder, type);
   SetDrives(state_->map);
 }

@@ -44,7 +44,7 @@ struct TestDrives::State {
 };
 
 TestDrives::TestDrives() : state_(std::make_unique<State>()) {
-  if (!Unusable().empty()) throw std::logic_error("test drives used without SKIP_WITHOUT_TEST_DRIVES()");
+  if (!Unusable().empty()) return;  // the test skips; Use() would throw
   // One process at a time: the roots are shared by every test process.
   state_->lock = CreateMutexW(nullptr, FALSE, L"Local\\QuorvelTestDrives");
   if (state_->lock == nullptr) throw std::runtime_error("cannot make the test drives' lock");
@@ -57,6 +57,7 @@ TestDrives::TestDrives() : state_(std::make_unique<State>()) {
 }
 
 TestDrives::~TestDrives() {
+  if (state_->lock == nullptr) return;
   if (--live_objects == 0) {
     for (const std::string& entry : Claimed()) TestFolder::RemoveTree(entry);
     Claimed().clear();
@@ -74,6 +75,7 @@ std::string TestDrives::Unusable() {
 }
 
 void TestDrives::Use(char letter, int type, bool) {
+  if (state_->lock == nullptr) throw std::logic_error("test drives used without SKIP_WITHOUT_TEST_DRIVES()");
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   if (OwnedLetters().find(letter) == std::string::npos) {
     throw std::runtime_error(std::string(kVariable) + " does not name " + letter + ":");

@@ -6,8 +6,9 @@
 // drive map for the object's life.
 // Windows: the letters are the system's own drives. Tests may use them only
 // where QUORVEL_TEST_DRIVES names them (scripts/wine-run does, for the Wine
-// prefix it makes: C: fixed, E: removable, F: CD-ROM). One test process at a
-// time holds them, and what it made at their roots goes again at its end.
+// prefix it makes: C: fixed, E: removable, F: CD-ROM); elsewhere the object
+// does nothing and the test skips. One test process at a time holds them,
+// and what it made at their roots goes again at its end.
 #pragma once
 
 #include <gtest/gtest.h>

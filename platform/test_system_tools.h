@@ -26,12 +26,15 @@ class ScopedSystemTools {
   }
   // Full path of a tool ("true"): the stand-in on Windows.
   std::string Path(const std::string& name) const { return folder_ / (name + ".exe"); }
+  // Its file name, as found on PATH by a search that adds no extension.
+  static std::string FileName(const std::string& name) { return name + ".exe"; }
 
  private:
   TestFolder folder_;
   std::optional<ScopedEnv> path_;
 #else
   std::string Path(const std::string& name) const { return "/bin/" + name; }
+  static std::string FileName(const std::string& name) { return name; }
 #endif
 };
 

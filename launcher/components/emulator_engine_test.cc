@@ -10,27 +10,33 @@
 #include "launcher/components/unpack_folder.h"
 #include "platform/process.h"
 #include "platform/scripted_dialog.h"
-#include "platform/test_folder.h"
+#include "platform/test_drives.h"
+#include "platform/test_system_tools.h"
 
 namespace launcher {
 namespace {
 
-// C: is a folder whose name holds a blank; the launcher lives in C:\Launcher
-// and the database "Demo" below it. Programs that start come from PATH
-// ("true", "false"); the tests that need a stand-in are end-to-end tests.
+// The launcher lives in C:\\Launcher and the database "Demo" below it (on
+// POSIX, C: is a folder whose name holds a blank). Programs that start come
+// from PATH ("true", "false"); the tests that need a stand-in are end-to-end
+// tests.
 class EmulatorEngineTest : public testing::Test {
  protected:
-  // Drive letters mapped to temporary folders.
-  void SetUp() override { SKIP_WITHOUT_DRIVE_MAP(); }
-
-  EmulatorEngineTest() : c_(folder_.MakeFolder("drive c")), drives_('C', c_) {
+  void SetUp() override {
+    SKIP_WITHOUT_TEST_DRIVES();
+    drives_.Use('C', platform::kDriveFixed);
     Write("Launcher/Demo/Games/My Game.adf", "disk");
-    folder_.MakeFolder("drive c/Launcher/Temp");
+    drives_.MakeFolder("C:\\Launcher\\Temp");
   }
 
-  std::string Host(const std::string& relative) const { return c_ + "/" + relative; }
-  void Write(const std::string& relative, const std::string& text) { folder_.Write("drive c/" + relative, text); }
+  // Host path of `relative` ("/" between parts) on C:.
+  std::string Host(const std::string& relative) const { return drives_.Host(Windows(relative)); }
+  void Write(const std::string& relative, const std::string& text) { drives_.Write(Windows(relative), text); }
   void WriteIni(const std::string& text) { Write("Launcher/Demo/Emulators.ini", text); }
+  static std::string Windows(std::string relative) {
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    return "C:\\" + relative;
+  }
 
   std::string Run(int32_t index, std::string game = "C:\\Launcher\\Demo\\Games\\My Game.adf",
                   std::string file_to_run = "", std::string temp = "C:\\Launcher\\Temp\\") {
@@ -51,9 +57,8 @@ class EmulatorEngineTest : public testing::Test {
 
   bool TempIsEmpty() const { return test::NothingLeftIn(Host("Launcher/Temp")); }
 
-  platform::TestFolder folder_;
-  std::string c_;
-  platform::ScopedDrives drives_;
+  platform::TestDrives drives_;
+  platform::ScopedSystemTools tools_;
   platform::ScriptedDialog dialog_;
 };
 
@@ -72,7 +77,7 @@ TEST_F(EmulatorEngineTest, StartsDefaultAndNumberedEmulators) {
 
 TEST_F(EmulatorEngineTest, NamesWhatIsWrong) {
   Write("Launcher/not-executable", "data");
-  folder_.MakeFolder("drive c/Launcher/a folder");
+  drives_.MakeFolder("C:\\Launcher\\a folder");
   WriteIni(
       "[Emulators]\nDefault=9\n"
       "[Emulator0]\nName=Missing\nProgram=C:\\Launcher\\missing-emu\n"
@@ -160,8 +165,8 @@ TEST_F(EmulatorEngineTest, UnchangedArchiveStaysAndTheFolderGoes) {
 TEST_F(EmulatorEngineTest, CancelledUnpackingStartsNoEmulator) {
   ASSERT_TRUE(test::WriteArchive(Host("Launcher/Demo/Games/Game.zip"), "zip", {{"Game.adf", "a"}}));
   const std::string zip = "C:\\Launcher\\Demo\\Games\\Game.zip";
-  const std::string started = folder_ / "started";
-  WriteIni("[Emulator0]\nProgram=touch\nArguments=" + started + "\n");
+  const std::string started = Host("Launcher/started");
+  WriteIni("[Emulator0]\nProgram=touch\nFolder=C:\\Launcher\nArguments=started\n");
   {
     platform::WorkWaitsForCancel slow;
     dialog_.set_progress_delay(std::chrono::milliseconds(0));
@@ -182,7 +187,7 @@ TEST_F(EmulatorEngineTest, EveryRunClearsWhatEarlierRunsLeft) {
   std::string error;
   std::unique_ptr<UnpackFolder> left = UnpackFolder::Create(Host("Launcher/Temp"), &error);
   ASSERT_TRUE(left) << error;
-  std::optional<platform::Process> ended = platform::StartProgram("/bin/true", {}, "", &error);
+  std::optional<platform::Process> ended = platform::StartProgram(tools_.Path("true"), {}, "", &error);
   ASSERT_TRUE(ended) << error;
   ended->Wait();
   left->HandOver(ended->pid());

@@ -1,5 +1,6 @@
 #include "launcher/components/game_placeholders.h"
 
+#include <cstring>
 #include <optional>
 
 #include "launcher/components/program_location.h"
@@ -22,6 +23,11 @@ Placeholders GamePlaceholders(const GameValues& game) {
   values.Set("BASENAME", base);
   values.Set("DATABASE", game.database_name);
   if (std::optional<std::string> temp = platform::ToHostPath(game.temp_path)) {
+    // Without its closing separator, as %ROMDIR% is; a root keeps its own.
+    while (temp->size() > 1 && std::strchr(platform::kHostSeparators, temp->back()) &&
+           (*temp)[temp->size() - 2] != ':') {
+      temp->pop_back();
+    }
     values.Set("TEMP", *temp);
   } else {
     values.SetUnavailable("TEMP", "the temporary folder \"" + game.temp_path + "\" is not on any drive");

@@ -1,10 +1,23 @@
 #include "launcher/components/game_placeholders.h"
-#include "platform/test_folder.h"
 
 #include <gtest/gtest.h>
 
 namespace launcher {
 namespace {
+
+// The game and the temporary folder in each system's own form (Z: is the
+// POSIX root in the default drive map).
+#ifdef _WIN32
+constexpr char kGame[] = "C:\\My Games\\Pixel Pioneers [Demo].d64";
+constexpr char kGameFolder[] = "C:\\My Games";
+constexpr char kTempHost[] = "C:\\Temp\\Quorvel Temp";
+constexpr char kTemp[] = "C:\\Temp\\Quorvel Temp\\";
+#else
+constexpr char kGame[] = "/srv/My Games/Pixel Pioneers [Demo].d64";
+constexpr char kGameFolder[] = "/srv/My Games";
+constexpr char kTempHost[] = "/tmp/Quorvel Temp";
+constexpr char kTemp[] = "Z:\\tmp\\Quorvel Temp\\";
+#endif
 
 std::string Expand(const Placeholders& values, const std::string& text) {
   std::vector<std::string> args;
@@ -16,8 +29,8 @@ std::string Expand(const Placeholders& values, const std::string& text) {
 GameValues SampleGame() {
   GameValues game;
   game.database_name = "Demo";
-  game.host_game_path = "/srv/My Games/Pixel Pioneers [Demo].d64";
-  game.temp_path = "Z:\\tmp\\Quorvel Temp\\";
+  game.host_game_path = kGame;
+  game.temp_path = kTemp;
   game.file_to_run = "Inner File.prg";
   game.filename_index = 2;
   game.players_from = 1;
@@ -30,15 +43,14 @@ GameValues SampleGame() {
 }
 
 TEST(GamePlaceholdersTest, GivesEveryBuiltIn) {
-  SKIP_WITHOUT_DRIVE_MAP();  // %TEMP% is the host form of Z:\tmp\...
   const Placeholders values = GamePlaceholders(SampleGame());
   const std::pair<const char*, const char*> cases[] = {
-      {"%ROM%", "/srv/My Games/Pixel Pioneers [Demo].d64"},
-      {"%ROMDIR%", "/srv/My Games"},
+      {"%ROM%", kGame},
+      {"%ROMDIR%", kGameFolder},
       {"%ROMFILE%", "Pixel Pioneers [Demo].d64"},
       {"%BASENAME%", "Pixel Pioneers [Demo]"},
       {"%DATABASE%", "Demo"},
-      {"%TEMP%", "/tmp/Quorvel Temp"},
+      {"%TEMP%", kTempHost},
       {"%FILETORUN%", "Inner File.prg"},
       {"%FILEINDEX%", "2"},
       {"%PLAYERSFROM%", "1"},
@@ -75,7 +87,7 @@ TEST(GamePlaceholdersTest, TemporaryFolderOnNoDriveFailsOnlyWhenUsed) {
   GameValues game = SampleGame();
   game.temp_path = "Q:\\Temp\\";
   const Placeholders values = GamePlaceholders(game);
-  EXPECT_EQ(Expand(values, "%ROM%"), "/srv/My Games/Pixel Pioneers [Demo].d64");
+  EXPECT_EQ(Expand(values, "%ROM%"), kGame);
   EXPECT_EQ(Expand(values, "%TEMP%"),
             "error: the placeholder %TEMP% has no value: the temporary folder \"Q:\\Temp\\\" is not on any drive");
 }
