@@ -29,24 +29,29 @@ TEST(FileOps, StatusNamesWhatIsThereWithoutFollowingLinks) {
 }
 
 TEST(FileOps, RemoveTreeStaysInsideTheTree) {
-  SKIP_ON_WINDOWS("links need a privilege on Windows");
   TestFolder t;
   t.Write("outside/keep.txt", "keep");
   t.Write("tree/a/b/c.txt", "x");
   t.Write("tree/locked/d.txt", "y");
+#ifndef _WIN32  // links need a privilege on Windows
   fs::create_symlink(t / "outside", t / "tree/a/to-outside");
   fs::create_symlink(t / "outside/keep.txt", t / "tree/file-link");
+#endif
   fs::permissions(t / "tree/locked", fs::perms::owner_read | fs::perms::owner_exec);
 
   EXPECT_TRUE(RemoveTree(t / "tree"));
   EXPECT_FALSE(fs::exists(fs::symlink_status(t / "tree")));
   EXPECT_EQ(ReadHostFile(t / "outside/keep.txt"), "keep");
+  EXPECT_TRUE(RemoveTree(t / "never-there"));
+}
 
-  // A link given itself goes, its target stays.
+TEST(FileOps, RemoveTreeGivenALinkRemovesOnlyTheLink) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
+  TestFolder t;
+  t.Write("outside/keep.txt", "keep");
   fs::create_symlink(t / "outside", t / "top-link");
   EXPECT_TRUE(RemoveTree(t / "top-link"));
   EXPECT_TRUE(fs::exists(t / "outside/keep.txt"));
-  EXPECT_TRUE(RemoveTree(t / "never-there"));
 }
 
 TEST(FileOps, UniqueFoldersAndListing) {

@@ -14,7 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(OutputFile, WritesPatchesAndNeverReplaces) {
-  SKIP_ON_WINDOWS("links need a privilege on Windows");
   TestFolder t;
   std::string error;
   std::unique_ptr<OutputFile> out = OutputFile::CreateNew(t / "f", &error);
@@ -25,8 +24,14 @@ TEST(OutputFile, WritesPatchesAndNeverReplaces) {
   ASSERT_TRUE(out->Sync(&error) && out->Close(&error)) << error;
   EXPECT_EQ(ReadHostFile(t / "f"), "hello WORLD");
 
-  // Neither an existing file nor a link in the place is opened.
+  // An existing file in the place is not opened.
   EXPECT_FALSE(OutputFile::CreateNew(t / "f", &error));
+}
+
+TEST(OutputFile, NeverWritesThroughALinkInThePlace) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
+  TestFolder t;
+  std::string error;
   t.Write("target", "keep");
   fs::create_symlink(t / "target", t / "link");
   EXPECT_FALSE(OutputFile::CreateNew(t / "link", &error));

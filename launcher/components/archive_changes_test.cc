@@ -14,7 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FindChanges, ComparesContentNotDates) {
-  SKIP_ON_WINDOWS("links need a privilege on Windows");
   platform::TestFolder t;
   ASSERT_TRUE(test::WriteArchive(t / "g.zip", "zip",
                                  {{"same.adf", "aaaa"},
@@ -39,7 +38,9 @@ TEST(FindChanges, ComparesContentNotDates) {
   fs::create_directory(t / "into/replaced.adf");
   t.Write("into/high score", "new");
   t.Write("into/Saves/Slot 1/save.dat", "new");
+#ifndef _WIN32  // links need a privilege on Windows
   fs::create_symlink("/etc/passwd", t / "into/Disks/link");
+#endif
 
   ArchiveChanges changes = FindChanges(t / "g.zip", t / "into", unpacked.entries);
   ASSERT_TRUE(changes.ok) << changes.error;

@@ -149,7 +149,6 @@ TEST_F(ArchiveRewriteTest, TwoRunsOfOneGameAtOnceLoseNeitherRunsChanges) {
 // An archive the user may not write, or may write only by taking it from its
 // owner, stays as it is; the changes are kept.
 TEST_F(ArchiveRewriteTest, AnArchiveThatMayNotBeWrittenStaysAndTheChangesAreKept) {
-  SKIP_ON_WINDOWS("owners and mode bits are POSIX's");
   struct Case {
     const char* what;
     std::function<void()> lock;
@@ -168,6 +167,11 @@ TEST_F(ArchiveRewriteTest, AnArchiveThatMayNotBeWrittenStaysAndTheChangesAreKept
   };
   size_t kept = 0;
   for (const Case& c : cases) {
+#ifdef _WIN32
+    // Folders' modes and owners are POSIX's; a file's read-only attribute is
+    // Windows' own too.
+    if (std::string(c.what) != "read-only archive") continue;
+#endif
     const bool root = platform::RunningAsRoot();
     if (root == c.root_writes_anyway && root) continue;  // root writes into any folder
     if (!root && c.reason[0] == '\0') continue;          // only root can give a file away
