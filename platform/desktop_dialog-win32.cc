@@ -5,6 +5,7 @@
 
 #include "platform/console_dialog.h"
 #include "platform/desktop_dialog_layout.h"
+#include "platform/progress_window-win32.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
 
@@ -73,7 +74,10 @@ class SystemMessageBox : public Dialog {
     return console_.Show(box);
   }
 
-  void ShowProgress(const ProgressBox& box, WorkProgress& work) override { console_.ShowProgress(box, work); }
+  void ShowProgress(const ProgressBox& box, WorkProgress& work) override {
+    if (!unavailable_ && ShowProgressWindow(box, work)) return;
+    console_.ShowProgress(box, work);
+  }
 
  private:
   std::atomic<bool> unavailable_{false};
