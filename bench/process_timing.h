@@ -12,7 +12,7 @@ struct Command {
   std::string program;             // host path, started directly (no shell)
   std::vector<std::string> args;   // without the program itself
   std::string folder;              // "" keeps the current folder
-  std::vector<std::string> env;    // NAME=value entries added to this process's environment
+  std::vector<std::string> env;    // NAME=value entries set on top of this process's environment
 };
 
 struct Sample {

@@ -10,8 +10,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -68,8 +70,8 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
     in_path = io_folder + "/in";
     std::ofstream(in_path, std::ios::binary) << *options.input;
   }
-  const std::string out_path = io_folder + "/out";
-  const std::string err_path = io_folder + "/err";
+  const std::string out_path = options.discard_output ? "/dev/null" : io_folder + "/out";
+  const std::string err_path = options.discard_output ? "/dev/null" : io_folder + "/err";
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -98,6 +100,7 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
   std::vector<char*> envp = Pointers(env);
 
   TestRunResult result;
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
   int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
@@ -106,28 +109,45 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
     result.err = "cannot start " + program;
     return result;
   }
+  result.started = true;
 
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.timeout_ms);
   if (options.while_running) options.while_running(pid);
-  int status = 0;
-  rusage usage{};
-  while (true) {
-    pid_t done = wait4(pid, &status, WNOHANG, &usage);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return result;
-    if (std::chrono::steady_clock::now() >= deadline) {
+  // A blocking wait sees the end at once and keeps this process off the CPU
+  // (benchmarks time with it); a watchdog ends a run that overstays.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::milliseconds(options.timeout_ms), [&] { return done; })) {
       result.timed_out = true;
       kill(pid, SIGKILL);
-      while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-      }
-      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  // Seen ended but not yet reaped, so the watchdog can never hit a reused id.
+  siginfo_t info{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  result.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  ended.notify_one();
+  watchdog.join();
+  int status = 0;
+  rusage usage{};
+  pid_t reaped;
+  while ((reaped = wait4(pid, &status, 0, &usage)) < 0 && errno == EINTR) {
+  }
+  if (reaped != pid) {
+    if (terminal >= 0) close(terminal);
+    return result;
   }
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
   result.cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  result.out = ReadAll(out_path);
+  if (!options.discard_output) result.out = ReadAll(out_path);
   if (terminal >= 0) {
     // The child has ended: what it wrote waits in the terminal's buffer.
     fcntl(terminal, F_SETFL, O_NONBLOCK);
@@ -135,7 +155,7 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
     ssize_t n;
     while ((n = read(terminal, buf, sizeof buf)) > 0) result.err.append(buf, static_cast<size_t>(n));
     close(terminal);
-  } else {
+  } else if (!options.discard_output) {
     result.err = ReadAll(err_path);
   }
   return result;

@@ -71,10 +71,10 @@ std::string MakeTestFolder(const std::string& prefix) {
 }
 
 TestRunResult RunForTest(const std::string& program, const TestRunOptions& options, const std::string& io_folder) {
-  const std::string in_path = io_folder + "\\in";
-  std::ofstream(fs::u8path(in_path), std::ios::binary) << options.input.value_or("");
-  const std::string out_path = io_folder + "\\out";
-  const std::string err_path = io_folder + "\\err";
+  const std::string in_path = options.input ? io_folder + "\\in" : "NUL";
+  if (options.input) std::ofstream(fs::u8path(in_path), std::ios::binary) << *options.input;
+  const std::string out_path = options.discard_output ? "NUL" : io_folder + "\\out";
+  const std::string err_path = options.discard_output ? "NUL" : io_folder + "\\err";
 
   TestRunResult result;
   if (options.error_to_terminal) {
@@ -96,6 +96,7 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
   startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION info{};
+  const auto start = std::chrono::steady_clock::now();
   BOOL started = CreateProcessW(Wide(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
                                 CREATE_UNICODE_ENVIRONMENT, env.data(), folder.empty() ? nullptr : folder.c_str(),
                                 &startup, &info);
@@ -106,6 +107,7 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
     result.err = "cannot start " + program + " (error " + std::to_string(GetLastError()) + ")";
     return result;
   }
+  result.started = true;
   CloseHandle(info.hThread);
   if (options.while_running) options.while_running(static_cast<int>(info.dwProcessId));
   if (WaitForSingleObject(info.hProcess, static_cast<DWORD>(options.timeout_ms)) != WAIT_OBJECT_0) {
@@ -113,6 +115,7 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
     TerminateProcess(info.hProcess, 259);
     WaitForSingleObject(info.hProcess, INFINITE);
   }
+  result.wall_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   DWORD code = 0;
   GetExitCodeProcess(info.hProcess, &code);
   result.exit_code = static_cast<int>(code);
@@ -121,8 +124,10 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
     result.cpu_seconds = Seconds(kernel) + Seconds(user);
   }
   CloseHandle(info.hProcess);
-  result.out = ReadAll(out_path);
-  result.err = ReadAll(err_path);
+  if (!options.discard_output) {
+    result.out = ReadAll(out_path);
+    result.err = ReadAll(err_path);
+  }
   return result;
 }
 

@@ -1,6 +1,7 @@
 // For tests and benchmarks only: runs a built program with arguments,
-// environment changes, standard input and a time limit, capturing its output
-// and exit status; and makes throwaway folders. Not part of the programs.
+// environment changes, standard input and a time limit, capturing its output,
+// exit status and times; and makes throwaway folders. Not part of the
+// programs.
 #pragma once
 
 #include <functional>
@@ -18,17 +19,20 @@ struct TestRunOptions {
   std::optional<std::string> input;             // standard input; none: an empty one
   std::string folder;                           // "" keeps this process's folder
   bool error_to_terminal = false;               // standard error on a pseudo-terminal (POSIX)
+  bool discard_output = false;                  // output thrown away, not captured (benchmarks)
   int timeout_ms = 30000;
   // Called with the started program's process id before it is waited for.
   std::function<void(int pid)> while_running;
 };
 
 struct TestRunResult {
+  bool started = false;
   int exit_code = -1;  // 128 + signal when it was killed (POSIX)
   bool timed_out = false;
   std::string out;
   std::string err;
   double cpu_seconds = 0;    // user + system, with the children it waited for
+  double wall_ms = 0;        // from its start until its end was seen
   bool no_terminal = false;  // a terminal was asked for and none could be opened
 };
 
