@@ -5,8 +5,6 @@
 // mdb-export of the table; and the CPU Brindlow spends waiting 3 s for a
 // sleeping program. Prints a table with ratios and how each target fares.
 //   launch_bench --bin <build dir> --fixtures <fixtures dir> [--rounds N] [--wait-runs N]
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +17,9 @@
 #include <vector>
 
 #include "bench/process_timing.h"
+#include "platform/files.h"
+#include "platform/program_search.h"
+#include "platform/test_folder.h"
 
 namespace {
 
@@ -69,38 +70,6 @@ void CopyProgram(const fs::path& from, const fs::path& to) {
   fs::copy_file(from, to, fs::copy_options::overwrite_existing);
   fs::permissions(to, fs::perms::owner_all);
 }
-
-// A program on PATH, like a shell would find it.
-std::optional<std::string> FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "";
-  size_t pos = 0;
-  while (pos <= list.size()) {
-    size_t end = list.find(':', pos);
-    if (end == std::string::npos) end = list.size();
-    const std::string dir = list.substr(pos, end - pos);
-    const std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    pos = end + 1;
-  }
-  return std::nullopt;
-}
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "launch-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = fs::canonical(pattern);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 struct Case {
   Case(std::string label, bench::Command command, int expected_exit = 0)
@@ -248,23 +217,21 @@ int main(int argc, char** argv) {
     return 2;
   }
   const Options& o = *parsed;
-  TempFolder temp;
-  if (temp.path().empty()) {
-    std::fprintf(stderr, "launch_bench: cannot create a temporary folder\n");
-    return 1;
-  }
+  const platform::TestFolder folder;
+  const fs::path temp_path = folder.path();
 
   std::vector<Case> cases;
   cases.emplace_back("floor: do-nothing program started directly",
-                     bench::Command{(temp.path() / "idle_program").string(), {}, "", {}});
-  CopyProgram(fs::path(o.bin) / "idle_program", temp.path() / "idle_program");
-  CopyProgram(fs::path(o.bin) / "start_and_wait", temp.path() / "start_and_wait");
+                     bench::Command{(temp_path / "idle_program").string(), {}, "", {}});
+  CopyProgram(fs::path(o.bin) / "idle_program", temp_path / "idle_program");
+  CopyProgram(fs::path(o.bin) / "start_and_wait", temp_path / "start_and_wait");
   const size_t wait_floor = cases.size();
   cases.emplace_back("floor: starts the do-nothing program and waits",
-                     bench::Command{(temp.path() / "start_and_wait").string(),
-                                    {(temp.path() / "idle_program").string()}, "", {}});
-  const LauncherRows rows = AddLauncherCases(o, o.bin, temp.path() / "launcher", cases);
-  const std::optional<std::string> mdb_export = FindOnPath("mdb-export");
+                     bench::Command{(temp_path / "start_and_wait").string(),
+                                    {(temp_path / "idle_program").string()}, "", {}});
+  const LauncherRows rows = AddLauncherCases(o, o.bin, temp_path / "launcher", cases);
+  const std::optional<std::string> mdb_export =
+      platform::FindOnPath({"mdb-export"}, [](const std::string& candidate) { return platform::FileExists(candidate); });
   if (mdb_export) {
     cases.emplace_back("mdb-export big.mdb Games (reference)",
                        bench::Command{*mdb_export, {(fs::path(o.fixtures) / "big.mdb").string(), "Games"}, "", {}});
@@ -298,7 +265,7 @@ int main(int argc, char** argv) {
   PrintTargets(cases, rows, floor_ms, export_ms, bench::Median(cases[wait_floor].Cpu()));
   if (o.wait_runs > 0) {
     std::printf("\nBrindlow, median of %d runs:\n", o.wait_runs);
-    if (MeasureWaiting(o, o.bin, temp.path() / "runner") != 0) return 1;
+    if (MeasureWaiting(o, o.bin, temp_path / "runner") != 0) return 1;
   }
   return 0;
 }
