@@ -11,12 +11,11 @@
 #include <cstring>
 
 #include "platform/file_status-posix.h"
+#include "platform/file_system-posix.h"
 
 namespace platform {
 
 namespace {
-
-std::string ErrnoText() { return std::strerror(errno); }
 
 // Names in an open folder; takes over `fd`.
 std::optional<std::vector<std::string>> NamesIn(int fd) {

@@ -7,8 +7,6 @@ namespace platform {
 
 namespace {
 
-std::string LastErrorText() { return SystemErrorText(GetLastError()); }
-
 bool IsLink(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; }
 bool IsFolder(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
 

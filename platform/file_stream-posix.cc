@@ -6,15 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 
 #include "platform/file_status-posix.h"
+#include "platform/file_system-posix.h"
 
 namespace platform {
 
 namespace {
-
-std::string ErrnoText() { return std::strerror(errno); }
 
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
@@ -93,34 +91,13 @@ std::unique_ptr<OutputFile> OutputFile::CreateUnique(const std::string& folder, 
 }
 
 bool OutputFile::Write(const void* data, size_t size, std::string* error) {
-  const char* p = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(Fd(handle_), p + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = n < 0 ? ErrnoText() : "nothing could be written";
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
+  if (!WriteWhole(Fd(handle_), static_cast<const char*>(data), size, std::nullopt, error)) return false;
   size_ += size;
   return true;
 }
 
 bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size, std::string* error) {
-  const char* p = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = pwrite(Fd(handle_), p + done, size - done, static_cast<off_t>(offset + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = n < 0 ? ErrnoText() : "nothing could be written";
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return WriteWhole(Fd(handle_), static_cast<const char*>(data), size, offset, error);
 }
 
 bool OutputFile::Sync(std::string* error) {

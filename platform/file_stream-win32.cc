@@ -7,38 +7,8 @@ namespace platform {
 
 namespace {
 
-// One call reads or writes at most this much; the rest follows in a loop.
-constexpr size_t kMostAtOnce = size_t{1} << 30;
-
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 intptr_t FromHandle(HANDLE handle) { return reinterpret_cast<intptr_t>(handle); }
-
-std::string LastErrorText() { return SystemErrorText(GetLastError()); }
-
-DWORD Piece(size_t size) { return static_cast<DWORD>(size < kMostAtOnce ? size : kMostAtOnce); }
-
-OVERLAPPED At(uint64_t offset) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-  return at;
-}
-
-// A read or write at an offset moves the file's position on Windows; the
-// position Read and Write go on from is put back. Not for two threads at once.
-class KeptPosition {
- public:
-  explicit KeptPosition(HANDLE file) : file_(file) { kept_ = SetFilePointerEx(file, LARGE_INTEGER{}, &position_, FILE_CURRENT); }
-  ~KeptPosition() {
-    if (kept_) SetFilePointerEx(file_, position_, nullptr, FILE_BEGIN);
-  }
-  bool kept() const { return kept_ != 0; }
-
- private:
-  HANDLE file_;
-  LARGE_INTEGER position_{};
-  BOOL kept_;
-};
 
 HANDLE CreateNewFile(const std::wstring& path) {
   // Shared for removal: a file given up is removed while still open.
@@ -122,40 +92,13 @@ std::unique_ptr<OutputFile> OutputFile::CreateUnique(const std::string& folder, 
 }
 
 bool OutputFile::Write(const void* data, size_t size, std::string* error) {
-  const char* p = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    DWORD n = 0;
-    const BOOL written = WriteFile(AsHandle(handle_), p + done, Piece(size - done), &n, nullptr);
-    if (!written || n == 0) {
-      *error = written ? "nothing could be written" : LastErrorText();
-      return false;
-    }
-    done += n;
-  }
+  if (!WriteWhole(AsHandle(handle_), static_cast<const char*>(data), size, std::nullopt, error)) return false;
   size_ += size;
   return true;
 }
 
 bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size, std::string* error) {
-  KeptPosition kept(AsHandle(handle_));
-  if (!kept.kept()) {
-    *error = LastErrorText();
-    return false;
-  }
-  const char* p = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    OVERLAPPED at = At(offset + done);
-    DWORD n = 0;
-    const BOOL written = WriteFile(AsHandle(handle_), p + done, Piece(size - done), &n, &at);
-    if (!written || n == 0) {
-      *error = written ? "nothing could be written" : LastErrorText();
-      return false;
-    }
-    done += n;
-  }
-  return true;
+  return WriteWhole(AsHandle(handle_), static_cast<const char*>(data), size, offset, error);
 }
 
 bool OutputFile::Sync(std::string* error) {

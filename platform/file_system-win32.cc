@@ -18,6 +18,43 @@ int64_t UnixNanoseconds(const FILETIME& time) {
 
 }  // namespace
 
+std::string LastErrorText() { return SystemErrorText(GetLastError()); }
+
+DWORD Piece(size_t size) {
+  constexpr size_t kMostAtOnce = size_t{1} << 30;
+  return static_cast<DWORD>(size < kMostAtOnce ? size : kMostAtOnce);
+}
+
+OVERLAPPED At(uint64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return at;
+}
+
+bool WriteWhole(HANDLE file, const char* data, size_t size, std::optional<uint64_t> offset, std::string* error) {
+  std::optional<KeptPosition> kept;
+  if (offset) {
+    kept.emplace(file);
+    if (!kept->kept()) {
+      *error = LastErrorText();
+      return false;
+    }
+  }
+  size_t done = 0;
+  while (done < size) {
+    DWORD n = 0;
+    OVERLAPPED at = At(offset.value_or(0) + done);
+    const BOOL written = WriteFile(file, data + done, Piece(size - done), &n, offset ? &at : nullptr);
+    if (!written || n == 0) {
+      *error = written ? "nothing could be written" : LastErrorText();
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
 HANDLE OpenEntry(const std::wstring& path) {
   return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "platform/file_system-posix.h"
 #include "platform/host_path.h"
 #include "platform/program_search.h"
 #include "platform/runtime_error.h"
@@ -125,15 +126,9 @@ std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& pat
 
 bool TextFileWriter::WriteLine(const std::string& text) {
   if (handle_ < 0) return false;
-  std::string line = text + "\r\n";
-  size_t done = 0;
-  while (done < line.size()) {
-    ssize_t n = write(static_cast<int>(handle_), line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  const std::string line = text + "\r\n";
+  std::string ignored;
+  return WriteWhole(static_cast<int>(handle_), line.data(), line.size(), std::nullopt, &ignored);
 }
 
 bool TextFileWriter::Close() {

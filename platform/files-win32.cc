@@ -2,6 +2,7 @@
 
 #include "platform/ansi_text.h"
 #include "platform/code_pages.h"
+#include "platform/file_system-win32.h"
 #include "platform/host_path.h"
 #include "platform/program.h"
 #include "platform/program_search.h"
@@ -12,8 +13,6 @@
 namespace platform {
 
 namespace {
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 HANDLE AsHandle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
@@ -45,15 +44,9 @@ int ProbeHost(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES ? 0 : static_cast<int>(error);
 }
 
-bool WriteAll(HANDLE file, const char* data, size_t size) {
-  while (size > 0) {
-    const DWORD piece = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (!WriteFile(file, data, piece, &written, nullptr) || written == 0) return false;
-    data += written;
-    size -= written;
-  }
-  return true;
+bool WriteAll(HANDLE file, const std::string& text) {
+  std::string ignored;
+  return WriteWhole(file, text.data(), text.size(), std::nullopt, &ignored);
 }
 
 // The line in the ANSI code page; nullopt when a character has no place in
@@ -91,7 +84,7 @@ bool TurnToUtf8(HANDLE file) {
   }
   std::string text = "\xEF\xBB\xBF";
   AppendDecoded(AnsiCodePage(), ansi, text);
-  return SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && WriteAll(file, text.data(), text.size());
+  return SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && WriteAll(file, text);
 }
 
 }  // namespace
@@ -198,11 +191,11 @@ bool TextFileWriter::WriteLine(const std::string& text) {
   if (handle_ == -1) return false;
   const std::string line = text + "\r\n";
   if (!utf8_) {
-    if (std::optional<std::string> ansi = ToAnsi(line)) return WriteAll(AsHandle(handle_), ansi->data(), ansi->size());
+    if (std::optional<std::string> ansi = ToAnsi(line)) return WriteAll(AsHandle(handle_), *ansi);
     if (!TurnToUtf8(AsHandle(handle_))) return false;
     utf8_ = true;
   }
-  return WriteAll(AsHandle(handle_), line.data(), line.size());
+  return WriteAll(AsHandle(handle_), line);
 }
 
 bool TextFileWriter::Close() {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/file_stream.h"
+#include "platform/file_system-posix.h"
 
 namespace platform {
 
@@ -17,8 +18,6 @@ namespace {
 
 // Deeper trees are left out rather than walked at the cost of the stack.
 constexpr int kMaxDepth = 128;
-
-std::string ErrnoText() { return std::strerror(errno); }
 
 // The folder reached from `root` through the first `count` parts, none of
 // them a link; -1 with errno set. With `make`, missing folders are made.

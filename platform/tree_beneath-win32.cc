@@ -11,8 +11,6 @@ namespace {
 // Deeper trees are left out rather than walked at the cost of the stack.
 constexpr int kMaxDepth = 128;
 
-std::string LastErrorText() { return SystemErrorText(GetLastError()); }
-
 // As SplitRelative, and no part that Windows would read as more than one
 // ("a\..\..") or as a drive ("C:").
 bool SplitWindowsRelative(const std::string& relative, std::vector<std::string>* parts) {
