@@ -16,6 +16,17 @@ namespace e2e {
 namespace fs = std::filesystem;
 using platform::FsPath;
 
+namespace {
+
+// A program's name as the system has it: one without an extension gets kExe.
+std::string ProgramName(const std::string& name) {
+  const size_t last = name.find_last_of("/\\");
+  const bool extension = name.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+  return extension ? name : name + kExe;
+}
+
+}  // namespace
+
 TempFolder::TempFolder() : path_(platform::MakeTestFolder("e2e-")) {}
 
 TempFolder::~TempFolder() {
@@ -91,7 +102,7 @@ std::string TempFolder::MakeFolder(const std::string& relative) const {
 
 std::string TempFolder::CopyProgram(const std::string& from, const std::string& relative) const {
   Claim(relative);
-  const std::string path = *this / (relative + kExe);
+  const std::string path = *this / ProgramName(relative);
   fs::create_directories(FsPath(path).parent_path());
   fs::copy_file(FsPath(from), FsPath(path), fs::copy_options::overwrite_existing);
   fs::permissions(FsPath(path), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
@@ -121,7 +132,7 @@ void TempFolder::WriteDriveMap(const std::string& relative) const {
 std::string BuiltProgram(const std::string& name) {
 #ifdef _WIN32
   // The programs the build made lie beside the test program.
-  return platform::ProgramHostFolder() + "\\" + name + (name.ends_with(kExe) ? "" : kExe);
+  return platform::ProgramHostFolder() + "\\" + ProgramName(name);
 #else
   return std::string(BIN_DIR) + "/" + name;
 #endif

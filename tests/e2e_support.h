@@ -51,7 +51,8 @@ class TempFolder {
   // Writes a file, creating its folders; its host path.
   std::string Write(const std::string& relative, const std::string& content) const;
   std::string MakeFolder(const std::string& relative) const;
-  // Copies a built program in under `relative` (plus kExe), executable; its host path.
+  // Copies a built program in under `relative` (plus kExe when it names no
+  // extension), executable; its host path.
   std::string CopyProgram(const std::string& from, const std::string& relative) const;
   // An entry at a drive's root ("c/Tembrel") that the programs make goes at
   // the end too (Windows; on POSIX it lies in this folder anyway). Before the
@@ -81,7 +82,7 @@ class TempFolder {
   platform::DriveMap map_;
 };
 
-// Host path of a program the build made (with kExe).
+// Host path of a program the build made (plus kExe when it names no extension).
 std::string BuiltProgram(const std::string& name);
 
 using RunOptions = platform::TestRunOptions;
