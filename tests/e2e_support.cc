@@ -101,7 +101,7 @@ std::string TempFolder::MakeFolder(const std::string& relative) const {
 }
 
 std::string TempFolder::CopyProgram(const std::string& from, const std::string& relative) const {
-  Claim(relative);
+  Claim(ProgramName(relative));
   const std::string path = *this / ProgramName(relative);
   fs::create_directories(FsPath(path).parent_path());
   fs::copy_file(FsPath(from), FsPath(path), fs::copy_options::overwrite_existing);
