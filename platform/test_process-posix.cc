@@ -58,6 +58,8 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
+bool KillForTest(int pid) { return kill(pid, SIGKILL) == 0; }
+
 std::string MakeTestFolder(const std::string& prefix) {
   std::string tmpl = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary folder");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/command_line.h"
+#include "platform/program.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
 
@@ -59,6 +60,14 @@ double Seconds(const FILETIME& t) {
 
 }  // namespace
 
+bool KillForTest(int pid) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return false;
+  const bool killed = TerminateProcess(process, kKilledExitCode) != 0;
+  CloseHandle(process);
+  return killed;
+}
+
 std::string MakeTestFolder(const std::string& prefix) {
   const fs::path base = fs::temp_directory_path();
   for (unsigned attempt = 0; attempt < 1000; ++attempt) {
@@ -85,7 +94,8 @@ TestRunResult RunForTest(const std::string& program, const TestRunOptions& optio
   HANDLE out = OpenForChild(out_path, true);
   HANDLE err = OpenForChild(err_path, true);
 
-  std::wstring command_line = Wide(JoinCommandLine(program, options.args));
+  std::wstring command_line = Wide(options.args_as_typed ? "\"" + program + "\" " + ArgumentText(options.args)
+                                                         : JoinCommandLine(program, options.args));
   std::wstring env = EnvironmentBlock(options);
   std::wstring folder = Wide(options.folder);
 

@@ -14,6 +14,10 @@ namespace platform {
 
 struct TestRunOptions {
   std::vector<std::string> args;                // without the program itself
+  // Windows: the command line after the program's name is the arguments as
+  // a user types them (ArgumentText, which the POSIX programs rebuild from
+  // their arguments), not quoted to split back into the same arguments.
+  bool args_as_typed = false;
   std::map<std::string, std::string> set_env;   // on top of this process's environment
   std::vector<std::string> unset_env;
   std::optional<std::string> input;             // standard input; none: an empty one
@@ -40,6 +44,12 @@ struct TestRunResult {
 // after the time limit. Output goes through files in `io_folder`, so a child
 // it leaves running cannot hold the result back.
 TestRunResult RunForTest(const std::string& program, const TestRunOptions& options, const std::string& io_folder);
+
+// Ends the process `pid` at once, as a hard kill does; false when it
+// cannot. RunForTest then reports kKilledExitCode for it (Windows gives the
+// status POSIX shows for SIGKILL).
+bool KillForTest(int pid);
+inline constexpr int kKilledExitCode = 128 + 9;
 
 // A new empty folder under the system's temporary folder, named
 // "<prefix>" plus a unique part; its path without links. Throws on failure.

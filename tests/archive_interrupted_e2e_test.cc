@@ -2,12 +2,19 @@
 // asked to end while it writes the archive back, or killed while its emulator
 // plays on. The archive stays whole, and what the player saved is kept.
 #include <gtest/gtest.h>
-#include <signal.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "launcher/components/test_archives.h"
 #include "launcher/components/test_own_folder.h"
+#include "platform/process_status.h"
+#include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -27,48 +34,60 @@ std::string Noise(size_t size) {
   return bytes;
 }
 
+// Whether the process has ended for good (POSIX: reaped too).
+bool Gone(int pid) {
+#ifdef _WIN32
+  return !platform::ProcessIsRunning(pid);
+#else
+  return kill(pid, 0) != 0;
+#endif
+}
+
 // C: holds the launcher with the demo database; its game "Marble Run.zip"
 // is replaced by one of the test's.
 class InterruptedLaunchE2eTest : public testing::Test {
  protected:
-  InterruptedLaunchE2eTest() {
+  void SetUp() override {
+    SKIP_WITHOUT_TEST_DRIVES();
+    dir_.UseDrive('C', platform::kDriveFixed);
     quorvel_ = dir_.CopyProgram(e2e::BuiltProgram("Quorvel"), "c/Launcher/Quorvel");
     for (const char* tool : {"edit_game", "sleep_then_touch", "record_args"}) {
       dir_.CopyProgram(e2e::BuiltProgram(tool), std::string("c/Launcher/") + tool);
     }
-    dir_.Write("c/Launcher/Drives.ini", "[Drives]\r\nC=" + dir_ / "c" + ",fixed\r\n");
+    dir_.WriteDriveMap("c/Launcher/Drives.ini");
     const std::string demo = std::string(SOURCE_DIR) + "/demo/Demo";
     dir_.Write("c/Launcher/Demo/Demo.mdb", e2e::ReadFile(demo + "/Demo.mdb"));
     dir_.Write("c/Launcher/Demo/Paths.ini", e2e::ReadFile(demo + "/Paths.ini"));
     dir_.Write("c/Launcher/Demo/Settings.ini",
                "[General]\r\nReZipGames=1\r\nReZipAsk=0\r\nReZipNotify=0\r\nReZipLegacy=0\r\nReZipAdditional=1\r\n");
-    fs::create_directories(dir_ / "c/Tembrel");
-    fs::create_directories(dir_ / "c/Launcher/Demo/Games");
+    dir_.MakeFolder("c/Tembrel");
+    dir_.MakeFolder("c/Launcher/Demo/Games");
     zip_ = dir_ / "c/Launcher/Demo/Games/Marble Run.zip";
   }
 
   void Emulator(const std::string& program, const std::string& arguments) {
     dir_.Write("c/Launcher/Demo/Emulators.ini", "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nProgram=.\\" + program +
-                                                    "\r\nArguments=" + arguments + "\r\n");
+                                                    e2e::kExe + "\r\nArguments=" + arguments + "\r\n");
   }
 
   e2e::RunResult Launch(std::function<void(int)> while_running = {}) {
     e2e::RunOptions options;
     options.args = {"db=Demo", "fn=Marble Run.zip", "wait=1"};
+    options.args_as_typed = true;  // Windows: the command line a user types
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
     options.folder = dir_.path();
     options.while_running = std::move(while_running);
     return e2e::Run(quorvel_, options);
   }
 
-  std::string Log() const { return e2e::ReadFile(dir_ / "c/Launcher/Quorvel.log"); }
+  std::string Log() const { return e2e::ReadLog(dir_ / "c/Launcher/Quorvel.log"); }
   std::string Temp() const { return dir_ / "c/Tembrel"; }
 
   // The temporary files beside the archive.
   std::vector<std::string> RewriteFiles() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(fs::path(zip_).parent_path())) {
-      if (e.path().filename().string().rfind(".Marble Run.zip.rewrite-", 0) == 0) names.push_back(e.path());
+      if (e.path().filename().string().rfind(".Marble Run.zip.rewrite-", 0) == 0) names.push_back(e.path().string());
     }
     return names;
   }
@@ -80,11 +99,11 @@ class InterruptedLaunchE2eTest : public testing::Test {
     for (const auto& e : fs::directory_iterator(launcher::test::OwnFolderIn(Temp()), ec)) {
       if (e.path().filename().string().rfind("Quorvel-unpacked-", 0) != 0) continue;
       std::vector<int> pids;
-      std::istringstream marker(e2e::ReadFile(e.path() / "quorvel-unpacked"));
+      std::istringstream marker(e2e::ReadFile((e.path() / "quorvel-unpacked").string()));
       std::string line;
       std::getline(marker, line);
       while (std::getline(marker, line)) pids.push_back(std::stoi(line));
-      found.emplace_back(e.path(), pids);
+      found.emplace_back(e.path().string(), pids);
     }
     return found;
   }
@@ -95,6 +114,9 @@ class InterruptedLaunchE2eTest : public testing::Test {
 };
 
 TEST_F(InterruptedLaunchE2eTest, AskedToEndWhileWritingBackKeepsTheArchiveAndTheChanges) {
+  SKIP_ON_WINDOWS("no POSIX signals: a Windows console program is told to stop by console control events, which "
+                  "reach only the programs sharing the sender's console");
+#ifndef _WIN32
   Emulator("edit_game", "'\"%ROM%\" \" + saved\"'");
   const std::string disk = Noise(10 << 20);
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -123,6 +145,7 @@ TEST_F(InterruptedLaunchE2eTest, AskedToEndWhileWritingBackKeepsTheArchiveAndThe
     EXPECT_TRUE(e2e::ReadFile(kept.back() + "/Marble Run.adf") == disk + " + saved") << name;
     EXPECT_TRUE(Unpacked().empty()) << name;
   }
+#endif
 }
 
 // kill -9 while writing back leaves the temporary file; the next launch of
@@ -133,19 +156,19 @@ TEST_F(InterruptedLaunchE2eTest, KilledWhileWritingBackTheNextLaunchRemovesWhatW
   const std::string before = e2e::ReadFile(zip_);
   bool killed = false;
   Launch([&](int pid) {
-    killed = e2e::WaitUntil([&] { return !RewriteFiles().empty(); }, 20000) && kill(pid, SIGKILL) == 0;
+    killed = e2e::WaitUntil([&] { return !RewriteFiles().empty(); }, 20000) && platform::KillForTest(pid);
   });
   ASSERT_TRUE(killed);
   ASSERT_EQ(RewriteFiles().size(), 1u);
   EXPECT_TRUE(e2e::ReadFile(zip_) == before);
-  const std::string live =
-      fs::path(zip_).parent_path() / (".Marble Run.zip.rewrite-" + std::to_string(getpid()) + "-abcdef");
-  dir_.Write(fs::relative(live, dir_.path()), "in progress");
+  const fs::path live = fs::path(zip_).parent_path() /
+                        (".Marble Run.zip.rewrite-" + std::to_string(platform::CurrentProcessId()) + "-abcdef");
+  platform::TestFolder::WriteHost(live.string(), "in progress");
 
   Emulator("record_args", "\"%ROM%\"");
   e2e::RunResult r = Launch();
   EXPECT_EQ(r.exit_code, 0) << r.err << Log();
-  EXPECT_EQ(RewriteFiles(), std::vector<std::string>{live});
+  EXPECT_EQ(RewriteFiles(), std::vector<std::string>{live.string()});
   EXPECT_TRUE(e2e::ReadFile(zip_) == before);
 }
 
@@ -163,9 +186,9 @@ TEST_F(InterruptedLaunchE2eTest, KilledLauncherLeavesTheFolderToItsEmulator) {
     folder = Unpacked()[0].first;
     emulator = Unpacked()[0].second[1];
     EXPECT_EQ(Unpacked()[0].second[0], pid);
-    kill(pid, SIGKILL);
+    platform::KillForTest(pid);
   });
-  ASSERT_EQ(killed.exit_code, 128 + SIGKILL);
+  ASSERT_EQ(killed.exit_code, platform::kKilledExitCode);
 
   Emulator("record_args", "\"%ROM%\"");
   e2e::RunResult during = Launch();
@@ -173,7 +196,7 @@ TEST_F(InterruptedLaunchE2eTest, KilledLauncherLeavesTheFolderToItsEmulator) {
   EXPECT_TRUE(fs::exists(folder + "/game/Marble Run.adf")) << "removed under the running emulator";
 
   ASSERT_TRUE(
-      e2e::WaitUntil([&] { return e2e::FileExists(folder + "/game/saved") && kill(emulator, 0) != 0; }, 20000) ||
+      e2e::WaitUntil([&] { return e2e::FileExists(folder + "/game/saved") && Gone(emulator); }, 20000) ||
       e2e::FileExists(folder + "/game/saved"));
   // An emulator left to a killed launcher may stay a zombie until its new parent reaps it.
   e2e::RunResult after = Launch();

@@ -16,21 +16,29 @@ namespace {
 using launcher::kFalse;
 using launcher::kTrue;
 
-// C: is a folder whose name holds a blank. The launcher lives in C:\Launcher,
-// the database "Demo" below it, the stand-ins in "C:\Launcher\Emu Folder".
+// How an ini file names a program.
+std::string Exe() { return e2e::kExe; }
+
+// The launcher lives in C:\Launcher, the database "Demo" below it, the
+// stand-ins in "C:\Launcher\Emu Folder"; folder names hold blanks, and so
+// does C:'s own folder on POSIX.
 class EmulatorEngineE2eTest : public testing::Test {
  protected:
-  EmulatorEngineE2eTest() : c_(folder_ / "drive c"), drives_('C', c_) {
-    folder_.Write("drive c/Launcher/Demo/Games/Disk Set/Space Courier.adf", "disk");
-    folder_.Write("drive c/Launcher/Temp Files/.keep", "");
-    folder_.Write("drive c/Launcher/Work/.keep", "");
-    folder_.CopyProgram(e2e::BuiltProgram("record_args"), "drive c/Launcher/Emu Folder/record args");
-    folder_.CopyProgram(e2e::BuiltProgram("sleep_then_touch"), "drive c/Launcher/Emu Folder/sleeper");
+  void SetUp() override {
+    SKIP_WITHOUT_TEST_DRIVES();
+    folder_.UseDrive('C', platform::kDriveFixed, "drive c");
+    folder_.Write("c/Launcher/Demo/Games/Disk Set/Space Courier.adf", "disk");
+    folder_.Write("c/Launcher/Temp Files/.keep", "");
+    folder_.Write("c/Launcher/Work/.keep", "");
+    folder_.CopyProgram(e2e::BuiltProgram("record_args"), "c/Launcher/Emu Folder/record args");
+    folder_.CopyProgram(e2e::BuiltProgram("sleep_then_touch"), "c/Launcher/Emu Folder/sleeper");
+    folder_.Claim("c/record");
     record_.emplace("RECORD_ARGS_TO", Host("record"));
   }
 
-  std::string Host(const std::string& relative) const { return c_ + "/" + relative; }
-  void WriteIni(const std::string& text) { folder_.Write("drive c/Launcher/Demo/Emulators.ini", text); }
+  // Host path of a place on C: ("/" between parts).
+  std::string Host(const std::string& relative) const { return folder_ / ("c/" + relative); }
+  void WriteIni(const std::string& text) { folder_.Write("c/Launcher/Demo/Emulators.ini", text); }
 
   std::string Run(int32_t index, bool wait, std::string zandrel = "") {
     std::unique_ptr<launcher::LaunchEngine> engine = launcher::CreateLaunchEngine("C:\\Launcher\\");
@@ -53,8 +61,6 @@ class EmulatorEngineE2eTest : public testing::Test {
   std::vector<std::string> Recorded() const { return e2e::RecordedFields(Host("record")); }
 
   e2e::TempFolder folder_;
-  std::string c_;
-  platform::ScopedDrives drives_;
   std::optional<platform::ScopedEnv> record_;
 };
 
@@ -62,7 +68,7 @@ TEST_F(EmulatorEngineE2eTest, DefaultEmulatorGetsEachArgumentWhole) {
   WriteIni(
       "[Emulators]\r\nDefault=1\r\n"
       "[Emulator0]\r\nProgram=Emu Folder\\missing\r\n"
-      "[Emulator1]\r\nName=Recorder\r\nProgram=Emu Folder\\record args\r\n"
+      "[Emulator1]\r\nName=Recorder\r\nProgram=Emu Folder\\record args" + Exe() + "\r\n"
       "Arguments=-rom \"%ROM%\" %ROMDIR% %ROMFILE% %BASENAME% %DATABASE% %TEMP% %FILETORUN% %FILEINDEX% "
       "%PLAYERSFROM%-%PLAYERSTO% %PALNTSC% %CONTROL% %TRUEDRIVE% --cart=%cart% %Title% \"%Empty%\" 100%%\r\n");
   ASSERT_EQ(Run(-1, true, "Cart=x.crt\r\nTitle=a\" \"b; rm -rf ~\r\nEmpty=\r\nROM=/etc/passwd"), "");
@@ -70,7 +76,7 @@ TEST_F(EmulatorEngineE2eTest, DefaultEmulatorGetsEachArgumentWhole) {
   const std::string games = Host("Launcher/Demo/Games/Disk Set");
   const std::vector<std::string> expected = {
       games,  // the working folder
-      "-rom", games + "/Space Courier.adf", games, "Space Courier.adf", "Space Courier", "Demo",
+      "-rom", Host("Launcher/Demo/Games/Disk Set/Space Courier.adf"), games, "Space Courier.adf", "Space Courier", "Demo",
       Host("Launcher/Temp Files"), "Inner \"Run\".prg", "3", "1-4", "2", "5", "1", "--cart=x.crt",
       "a\" \"b; rm -rf ~", "100%"};
   EXPECT_EQ(Recorded(), expected);
@@ -80,7 +86,7 @@ TEST_F(EmulatorEngineE2eTest, NamedFolderAndExitStatus) {
   WriteIni(
       "[Emulators]\r\nDefault=0\r\n"
       "[Emulator0]\r\nProgram=C:\\Launcher\\Emu Folder\\missing\r\n"
-      "[Emulator2]\r\nProgram=" + Host("Launcher/Emu Folder/record args") +
+      "[Emulator2]\r\nProgram=" + Host("Launcher/Emu Folder/record args") + Exe() +
       "\r\nFolder=Work\r\nArguments=%ROMFILE%\r\n");
   auto exit_status = std::make_optional<platform::ScopedEnv>("RECORD_ARGS_EXIT", "3");
   const std::string result = Run(2, true);
@@ -90,7 +96,7 @@ TEST_F(EmulatorEngineE2eTest, NamedFolderAndExitStatus) {
 }
 
 TEST_F(EmulatorEngineE2eTest, WaitsOnlyWhenAsked) {
-  WriteIni("[Emulator0]\r\nProgram=Emu Folder\\sleeper\r\nArguments=400 %TEMP%/done\r\n");
+  WriteIni("[Emulator0]\r\nProgram=Emu Folder\\sleeper" + Exe() + "\r\nArguments=400 %TEMP%/done\r\n");
   const std::string done = Host("Launcher/Temp Files/done");
 
   ASSERT_EQ(Run(0, true), "");

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_folder.h"
 #include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
@@ -21,24 +22,50 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every entry under `root`: relative path -> what it is, so that two
-// snapshots differ exactly where something was written.
-std::map<std::string, std::string> Tree(const std::string& root) {
-  std::map<std::string, std::string> out;
+// What the entry at `p` is, under its name `relative` ("/" between parts).
+void AddEntry(const fs::path& p, const std::string& relative, std::map<std::string, std::string>& out) {
+  std::error_code ec;
+  if (fs::is_symlink(p, ec)) {
+    out[relative] = "link to " + fs::read_symlink(p, ec).string();
+  } else if (fs::is_directory(p, ec)) {
+    out[relative] = "folder";
+  } else {
+    out[relative] = std::to_string(fs::file_size(p, ec)) + " bytes, changed " +
+                    std::to_string(fs::last_write_time(p, ec).time_since_epoch().count());
+  }
+}
+
+// Every entry below `root`, named `prefix` plus its path from there.
+void AddBelow(const fs::path& root, const std::string& prefix, std::map<std::string, std::string>& out) {
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    const fs::path& p = it->path();
-    const std::string relative = fs::relative(p, root).string();
-    if (it->is_symlink()) {
-      out[relative] = "link to " + fs::read_symlink(p).string();
-    } else if (it->is_directory()) {
-      out[relative] = "folder";
-    } else {
-      out[relative] = std::to_string(fs::file_size(p, ec)) + " bytes, changed " +
-                      std::to_string(fs::last_write_time(p, ec).time_since_epoch().count());
+    const std::u8string relative = fs::relative(it->path(), root).generic_u8string();
+    AddEntry(it->path(), prefix + std::string(relative.begin(), relative.end()), out);
+  }
+}
+
+// Every entry of the test's folder: relative path -> what it is, so that two
+// snapshots differ exactly where something was written. A drive that is the
+// system's own (Windows) holds other entries at its root: only the test's own
+// are walked, the others just named, so that a new one shows.
+std::map<std::string, std::string> Tree(const e2e::TempFolder& dir) {
+  std::map<std::string, std::string> out;
+  AddBelow(platform::FsPath(dir.path()), "", out);
+#ifdef _WIN32
+  for (const std::string& letter : dir.drives()) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(platform::FsPath(dir / letter), ec)) {
+      const std::string relative = letter + "/" + platform::Utf8Path(e.path().filename());
+      if (!dir.claimed().count(relative)) {
+        out[relative] = "not the test's";
+        continue;
+      }
+      AddEntry(e.path(), relative, out);
+      if (e.is_directory(ec) && !e.is_symlink(ec)) AddBelow(e.path(), relative + "/", out);
     }
   }
+#endif
   return out;
 }
 
@@ -78,26 +105,28 @@ std::string Noise(size_t size, uint32_t seed) {
 }
 
 const char kLauncherTitle[] = "Vantorra Launcher";
+const char kNoModeBits[] = "no mode bits on Windows: a folder's read-only attribute keeps nothing from being made in it";
 const char kLaunched[] = "--> Game Launched by ZANDREL - no errors reported";
 const char kUnrecognized[] = "--> Error in Form_Load(): Unrecognized database format 'C:\\Launcher\\Db\\Db.mdb'.  [3343, 0]";
 
 // Quorvel in C:\Launcher with the games.mdb fixture as database "Db", game
 // folder C:\Games holding Alpha.adf (id 1), a recording stand-in emulator,
 // and a temporary folder that already exists. It is started from another
-// folder, with no display and no input.
+// folder, with no display and no input. Only after SKIP_WITHOUT_TEST_DRIVES().
 class LauncherStage {
  public:
   LauncherStage() {
+    dir_.UseDrive('C', platform::kDriveFixed);
     quorvel_ = dir_.CopyProgram(e2e::BuiltProgram("Quorvel"), "c/Launcher/Quorvel");
     dir_.CopyProgram(e2e::BuiltProgram("record_args"), "c/Launcher/record_args");
-    dir_.Write("c/Launcher/Drives.ini", "[Drives]\r\nC=" + dir_ / "c" + ",fixed\r\n");
+    dir_.WriteDriveMap("c/Launcher/Drives.ini");
     dir_.Write("c/Launcher/Vantorra.ini", "[Paths]\r\nTembrel=C:\\Tembrel\r\n");
     dir_.Write("c/Tembrel/.keep", "");
     dir_.Write("c/Launcher/Db/Db.mdb", Fixture());
     dir_.Write("c/Launcher/Db/Paths.ini", "[Games]\r\n1=\\Games\r\n");
     dir_.Write("c/Launcher/Db/Emulators.ini",
-               "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nName=Recorder\r\nProgram=.\\record_args\r\n"
-               "Arguments=\"%ROM%\"\r\n");
+               std::string("[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nName=Recorder\r\nProgram=.\\record_args") +
+                   e2e::kExe + "\r\nArguments=\"%ROM%\"\r\n");
     dir_.Write("c/Games/Alpha.adf", "alpha");
     fs::create_directories(elsewhere_);
   }
@@ -109,11 +138,12 @@ class LauncherStage {
 
   e2e::TempFolder& dir() { return dir_; }
   std::string LogPath() const { return dir_ / "c/Launcher/Quorvel.log"; }
-  std::vector<std::string> Log() const { return e2e::Lines(e2e::ReadFile(LogPath()), "\r\n"); }
+  std::vector<std::string> Log() const { return e2e::Lines(e2e::ReadLog(LogPath()), "\r\n"); }
 
   e2e::RunResult Quorvel(const std::vector<std::string>& args) const {
     e2e::RunOptions options;
     options.args = args;
+    options.args_as_typed = true;  // Windows: the command line a user types
     options.set_env["RECORD_ARGS_TO"] = elsewhere_ + "/record";
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
     options.folder = elsewhere_;
@@ -158,15 +188,30 @@ std::vector<LauncherCase> LauncherCases() {
   noisy_index.replace(30 * 4096, 4096, Noise(4096, 2));
 
   std::vector<std::string> huge = {"db=Db", "id=1", "wait=1"};
-  for (int i = 0; i < 16; ++i) huge.push_back("pad" + std::to_string(i) + "=" + std::string(65536, 'x'));
+#ifdef _WIN32
+  // A Windows command line holds at most 32767 characters.
+  const std::string huge_name = "30 KB command line";
+  const size_t pad = 1900;
+#else
+  const std::string huge_name = "1 MB command line";
+  const size_t pad = 65536;
+#endif
+  for (int i = 0; i < 16; ++i) huge.push_back("pad" + std::to_string(i) + "=" + std::string(pad, 'x'));
 
+#ifdef _WIN32
+  // Wine finds a folder missing only after reading its parent's names (some
+  // 15 ms each here): 5000 of them would outlast the time limit.
+  const int path_keys = 1000;
+#else
+  const int path_keys = 5000;
+#endif
   std::string many_paths = "[Games]\r\n";
-  for (int i = 1; i < 5000; ++i) many_paths += std::to_string(i) + "=\\Nowhere" + std::to_string(i) + "\r\n";
-  many_paths += "5000=\\Games\r\n";
+  for (int i = 1; i < path_keys; ++i) many_paths += std::to_string(i) + "=\\Nowhere" + std::to_string(i) + "\r\n";
+  many_paths += std::to_string(path_keys) + "=\\Games\r\n";
 
   const std::string not_found = "--> Game ID unable to be determined from Game Filename [";
   return {
-      {"1 MB command line", nullptr, huge, 0, kLaunched},
+      {huge_name, nullptr, huge, 0, kLaunched},
       {"empty database", cut(0), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
       {"database cut inside the header", cut(100), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
       {"database cut inside a page", cut(4097), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
@@ -174,7 +219,7 @@ std::vector<LauncherCase> LauncherCases() {
       {"database cut after 20 pages", cut(20 * 4096), {"db=Db", "fn=Alpha.adf", "wait=1"}, 1, kUnrecognized},
       {"random bytes over every page", database(noisy), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
       {"random bytes over the index", database(noisy_index), {"db=Db", "id=1", "wait=1"}, 0, kLaunched},
-      {"Paths.ini with 5000 keys", [many_paths](e2e::TempFolder& d) { d.Write("c/Launcher/Db/Paths.ini", many_paths); },
+      {"Paths.ini with " + std::to_string(path_keys) + " keys", [many_paths](e2e::TempFolder& d) { d.Write("c/Launcher/Db/Paths.ini", many_paths); },
        {"db=Db", "fn=Alpha.adf", "wait=1"}, 0, kLaunched},
       {"Paths.ini with NUL bytes and no line ends",
        [](e2e::TempFolder& d) { d.Write("c/Launcher/Db/Paths.ini", WithNuls("[Games]\0" "1=\\Games\0")); },
@@ -207,10 +252,11 @@ std::vector<LauncherCase> LauncherCases() {
 class HostileLauncherRun : public testing::TestWithParam<LauncherCase> {};
 
 TEST_P(HostileLauncherRun, EndsWithItsOwnLine) {
+  SKIP_WITHOUT_TEST_DRIVES();
   const LauncherCase& c = GetParam();
   LauncherStage stage;
   if (c.setup) c.setup(stage.dir());
-  const auto before = Tree(stage.dir().path());
+  const auto before = Tree(stage.dir());
   const e2e::RunResult r = stage.Quorvel(c.args);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, c.exit_code);
@@ -227,7 +273,7 @@ TEST_P(HostileLauncherRun, EndsWithItsOwnLine) {
   // The log, and the emulator's record of a launch, and nothing else.
   std::vector<std::string> written = {"c/Launcher/Quorvel.log"};
   if (c.exit_code == 0) written.push_back("elsewhere/record");
-  std::vector<std::string> changed = Changed(before, Tree(stage.dir().path()));
+  std::vector<std::string> changed = Changed(before, Tree(stage.dir()));
   std::sort(written.begin(), written.end());
   std::sort(changed.begin(), changed.end());
   EXPECT_EQ(changed, written);
@@ -236,17 +282,19 @@ TEST_P(HostileLauncherRun, EndsWithItsOwnLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, HostileLauncherRun, testing::ValuesIn(LauncherCases()), CaseName<LauncherCase>);
 
 TEST(HostileLauncher, LogInAFoldersPlaceGivesTheBox) {
+  SKIP_WITHOUT_TEST_DRIVES();
   LauncherStage stage;
-  fs::create_directories(stage.LogPath());
-  const auto before = Tree(stage.dir().path());
+  fs::create_directories(platform::FsPath(stage.LogPath()));
+  const auto before = Tree(stage.dir());
   const e2e::RunResult r = stage.Quorvel({"db=Db", "id=1", "wait=1"});
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, Box("error", kLauncherTitle, "Could not create Log File. Path/File access error  [75, 0]"));
-  EXPECT_EQ(Changed(before, Tree(stage.dir().path())), std::vector<std::string>());
+  EXPECT_EQ(Changed(before, Tree(stage.dir())), std::vector<std::string>());
 }
 
 TEST(HostileLauncher, LogThatLinksElsewhereLeavesTheOtherFileAlone) {
+  SKIP_ON_WINDOWS("symbolic links are not usable under Wine");
   LauncherStage stage;
   const std::string other = stage.dir().Write("other.txt", "not a log");
   fs::create_symlink(other, stage.LogPath());
@@ -259,17 +307,18 @@ TEST(HostileLauncher, LogThatLinksElsewhereLeavesTheOtherFileAlone) {
 }
 
 TEST(HostileLauncher, ReadOnlyProgramFolderGivesTheBox) {
+  SKIP_ON_WINDOWS(kNoModeBits);
   if (platform::RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
   LauncherStage stage;
   const std::string folder = stage.dir() / "c/Launcher";
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-  const auto before = Tree(stage.dir().path());
+  const auto before = Tree(stage.dir());
   const e2e::RunResult r = stage.Quorvel({"db=Db", "id=1", "wait=1"});
   fs::permissions(folder, fs::perms::owner_all);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_TRUE(r.err.starts_with("[error] Vantorra Launcher\nCould not create Log File. ")) << r.err;
-  EXPECT_EQ(Changed(before, Tree(stage.dir().path())), std::vector<std::string>());
+  EXPECT_EQ(Changed(before, Tree(stage.dir())), std::vector<std::string>());
 }
 
 // Brindlow in a folder of its own, which is drive C:, with a stand-in
@@ -278,11 +327,14 @@ TEST(HostileLauncher, ReadOnlyProgramFolderGivesTheBox) {
 class HostileJobRunnerTest : public testing::Test {
  protected:
   void SetUp() override {
-    brindlow_ = dir_.CopyProgram(e2e::BuiltProgram("Brindlow"), "app/Brindlow");
-    dir_.CopyProgram(e2e::BuiltProgram("napper"), "app/Tools/nap300");
+    SKIP_WITHOUT_TEST_DRIVES();
+    dir_.UseDrive('C', platform::kDriveFixed, "app");
+    brindlow_ = dir_.CopyProgram(e2e::BuiltProgram("Brindlow"), "c/Brindlow");
+    dir_.CopyProgram(e2e::BuiltProgram("napper"), "c/Tools/nap300");
     dir_.CopyProgram(e2e::BuiltProgram("napper"), "outside/nap300");
-    dir_.Write("app/Drives.ini", "[Drives]\r\nC=" + dir_ / "app" + "\r\n");
-    dir_.Write("app/Lib/a;b`touch pwned`$(touch pwned).dll", "");
+    dir_.WriteDriveMap("c/Drives.ini");
+    dir_.Write("c/Lib/a;b`touch pwned`$(touch pwned).dll", "");
+    dir_.Claim("c/Brindlow.ini");
     fs::create_directories(elsewhere_);
   }
 
@@ -318,7 +370,7 @@ void PrintTo(const JobRunnerCase& c, std::ostream* os) { *os << c.name; }
 std::vector<JobRunnerCase> JobRunnerCases() {
   const std::string none_read = Box("information", "Brindlow", "Unable to get config from Brindlow.ini");
   const std::string filler = "; a line that is no job at all, only text to read past on the way to the end\r\n";
-  const std::string job = "wait=Tools\\nap300\r\n";
+  const std::string job = "wait=Tools\\nap300" + std::string(e2e::kExe) + "\r\n";
   std::string almost_a_megabyte = "[Files]\r\n";
   while (almost_a_megabyte.size() + filler.size() + job.size() <= 1024 * 1024) almost_a_megabyte += filler;
   almost_a_megabyte += job;
@@ -331,13 +383,14 @@ std::vector<JobRunnerCase> JobRunnerCases() {
        Box("warning", "Brindlow", "Brindlow.ini is too large: a job file may hold at most 1 MB") + none_read, {}},
       {"NUL bytes and no line ends", WithNuls("[Files]\0wait=Tools\\nap300"), 1,
        Box("information", "Brindlow", "No jobs to run found in Brindlow.ini") + none_read, {}},
-      {"no line end after the last job", "[Files]\r\nwait=Tools\\nap300", 0, "", {"nap300 start", "nap300 done"}},
+      {"no line end after the last job", "[Files]\r\nwait=Tools\\nap300" + std::string(e2e::kExe), 0, "",
+       {"nap300 start", "nap300 done"}},
       {"target with $()", "[Files]\r\nwait=Tools\\$(touch pwned)\r\n", 1,
        Box("warning", "Brindlow", "FILE NOT FOUND: Tools\\$(touch pwned)") + none_read, {}},
       {"target with ; backticks and $() is one argument", "[Files]\r\nreg=Lib\\a;b`touch pwned`$(touch pwned).dll\r\n",
        0, "", {"<interpreter>Lib\\a;b`touch pwned`$(touch pwned).dll"}},
-      {"target climbing above its drive", "[Files]\r\nwait=..\\outside\\nap300\r\n", 1,
-       Box("warning", "Brindlow", "PATH NOT FOUND: ..\\outside\\nap300") + none_read, {}},
+      {"target climbing above its drive", "[Files]\r\nwait=..\\outside\\nap300" + std::string(e2e::kExe) + "\r\n", 1,
+       Box("warning", "Brindlow", "PATH NOT FOUND: ..\\outside\\nap300" + std::string(e2e::kExe)) + none_read, {}},
   };
 }
 
@@ -345,28 +398,29 @@ class HostileJobRunnerRun : public HostileJobRunnerTest, public testing::WithPar
 
 TEST_P(HostileJobRunnerRun, EndsWithItsOwnBoxes) {
   const JobRunnerCase& c = GetParam();
-  dir_.Write("app/Brindlow.ini", c.job_file);
-  const auto before = Tree(dir_.path());
+  dir_.Write("c/Brindlow.ini", c.job_file);
+  const auto before = Tree(dir_);
   const e2e::RunResult r = Brindlow();
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, c.exit_code);
   EXPECT_EQ(r.err, c.err);
   std::vector<std::string> notes = c.notes;
   for (std::string& n : notes) {
-    if (n.starts_with("<interpreter>")) n.replace(0, 13, "interpreter\t" + dir_ / "app" + "\t/c\tregsvr32.exe\t");
+    if (n.starts_with("<interpreter>")) n.replace(0, 13, "interpreter\t" + dir_ / "c" + "\t/c\tregsvr32.exe\t");
   }
   EXPECT_EQ(Notes(), notes);
   // Only the stand-ins' notes.
   const std::vector<std::string> written = {"elsewhere/notes"};
-  EXPECT_EQ(Changed(before, Tree(dir_.path())), notes.empty() ? std::vector<std::string>() : written);
+  EXPECT_EQ(Changed(before, Tree(dir_)), notes.empty() ? std::vector<std::string>() : written);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileJobRunnerRun, testing::ValuesIn(JobRunnerCases()), CaseName<JobRunnerCase>);
 
 TEST_F(HostileJobRunnerTest, ReadOnlyFolderStillRunsItsJobs) {
+  SKIP_ON_WINDOWS(kNoModeBits);
   if (platform::RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
-  dir_.Write("app/Brindlow.ini", "[Files]\r\nwait=Tools\\nap300\r\n");
-  const std::string folder = dir_ / "app";
+  dir_.Write("c/Brindlow.ini", "[Files]\r\nwait=Tools\\nap300\r\n");
+  const std::string folder = dir_ / "c";
   fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
   const e2e::RunResult r = Brindlow();
   fs::permissions(folder, fs::perms::owner_all);

@@ -1,11 +1,13 @@
 // Installing is a copy of the three program files into a collection folder,
-// which keeps everything else the user has there.
+// which keeps everything else the user has there. The installer is a POSIX
+// shell script; Windows users unpack the zip (make windows-dist) instead.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(InstallPrograms, CopiesTheProgramsAndNothingElse) {
+  SKIP_ON_WINDOWS("the installer is a POSIX shell script");
   e2e::TempFolder root;
   const std::string dest = root / "collection";
   const std::map<std::string, std::string> kept = {
@@ -42,6 +45,7 @@ TEST(InstallPrograms, CopiesTheProgramsAndNothingElse) {
 }
 
 TEST(InstallPrograms, RefusesWithoutAFolder) {
+  SKIP_ON_WINDOWS("the installer is a POSIX shell script");
   for (const std::vector<std::string>& args : {std::vector<std::string>{BIN_DIR}, {BIN_DIR, ""}}) {
     e2e::RunOptions options;
     options.args = args;

@@ -1,5 +1,5 @@
-// Brindlow as users run it: copied into a folder of its own with its job
-// file, a drive map and stand-in programs, started with no input.
+// Brindlow as users run it: copied to the root of drive C: with its job file
+// and stand-in programs, started with no input.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -15,17 +16,20 @@ namespace {
 class BrindlowTest : public testing::Test {
  protected:
   void SetUp() override {
-    brindlow_ = folder_.CopyProgram(e2e::BuiltProgram("Brindlow"), "Brindlow");
+    SKIP_WITHOUT_TEST_DRIVES();
     // Drive C: is Brindlow's folder, so its folder is a drive root.
-    folder_.Write("Drives.ini", "[Drives]\r\nC=" + folder_.path() + "\r\n");
-    folder_.Write("Lib/Player.dll", "");
-    folder_.CopyProgram(e2e::BuiltProgram("napper"), "nap1500");
-    folder_.CopyProgram(e2e::BuiltProgram("napper"), "Tools/nap300");
+    folder_.UseDrive('C', platform::kDriveFixed);
+    brindlow_ = folder_.CopyProgram(e2e::BuiltProgram("Brindlow"), "c/Brindlow");
+    folder_.WriteDriveMap("c/Drives.ini");
+    folder_.Write("c/Lib/Player.dll", "");
+    folder_.CopyProgram(e2e::BuiltProgram("napper"), "c/nap1500");
+    folder_.CopyProgram(e2e::BuiltProgram("napper"), "c/Tools/nap300");
+    folder_.Claim("c/Brindlow.ini");
   }
 
   // Runs Brindlow from another folder with the stand-in interpreter.
   e2e::RunResult RunBrindlow(const std::string& job_file, bool with_interpreter = true) {
-    folder_.Write("Brindlow.ini", job_file);
+    folder_.Write("c/Brindlow.ini", job_file);
     e2e::RunOptions options;
     options.folder = elsewhere_.path();
     options.set_env["FAKE_INTERPRETER_LOG"] = log_;
@@ -56,7 +60,7 @@ class BrindlowTest : public testing::Test {
     return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
   }
 
-  std::string Interpreter(const std::string& args) const { return "interpreter\t" + folder_.path() + "\t" + args; }
+  std::string Interpreter(const std::string& args) const { return "interpreter\t" + folder_ / "c" + "\t" + args; }
 
   e2e::TempFolder folder_;
   e2e::TempFolder elsewhere_;
@@ -64,13 +68,17 @@ class BrindlowTest : public testing::Test {
   std::string log_ = elsewhere_ / "log.txt";
 };
 
+// How a job file names a program.
+std::string Exe() { return e2e::kExe; }
+
 // A box as the console shows it.
 std::string Box(const std::string& kind, const std::string& text) {
   return "[" + kind + "] Brindlow\n" + text + "\n[OK]\n";
 }
 
 TEST_F(BrindlowTest, RunsJobsInOrderAndWaitsOnlyForWaitJobs) {
-  e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nrun=nap1500\r\nwait=Tools\\nap300\r\n");
+  e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nrun=nap1500" + Exe() + "\r\nwait=Tools\\nap300" +
+                                 Exe() + "\r\n");
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err, "");
@@ -93,7 +101,8 @@ TEST_F(BrindlowTest, SilentModeReachesTheInterpreter) {
 }
 
 TEST_F(BrindlowTest, MissingTargetRunsNothing) {
-  e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300\r\nrun=Missing.exe\r\n");
+  e2e::RunResult r =
+      RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300" + Exe() + "\r\nrun=Missing.exe\r\n");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, Box("warning", "FILE NOT FOUND: Missing.exe") +
                        Box("information", "Unable to get config from Brindlow.ini"));
@@ -108,18 +117,25 @@ TEST_F(BrindlowTest, EmptyJobFileShowsBothBoxes) {
 }
 
 TEST_F(BrindlowTest, ProgramThatCannotStartEndsTheRun) {
-  folder_.Write("Readme.exe", "not a program");
+  folder_.Write("c/Readme.exe", "not a program");
   e2e::RunResult r =
-      RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nrun=Readme.exe\r\nwait=Tools\\nap300\r\n");
+      RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nrun=Readme.exe\r\nwait=Tools\\nap300" + Exe() + "\r\n");
   EXPECT_EQ(r.exit_code, 1);
+#ifdef _WIN32
+  // The reason is the system's own text.
+  EXPECT_TRUE(r.err.starts_with("[error] Brindlow\nUnable to start Readme.exe: ") && r.err.ends_with("\n[OK]\n"))
+      << r.err;
+#else
   EXPECT_EQ(r.err, Box("error", "Unable to start Readme.exe: The program is not executable"));
+#endif
   EXPECT_FALSE(e2e::FileExists(log_));
 }
 
 TEST_F(BrindlowTest, TargetWithQuoteIsRefused) {
-  folder_.Write("Lib/x\" & evil.dll", "");
-  e2e::RunResult r =
-      RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nwait=Tools\\nap300\r\nreg=Lib\\x\" & evil.dll\r\n");
+  // Windows names cannot hold a quote: there the file is never made.
+  folder_.Write("c/Lib/x\" & evil.dll", "");
+  e2e::RunResult r = RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nwait=Tools\\nap300" + Exe() +
+                                 "\r\nreg=Lib\\x\" & evil.dll\r\n");
   EXPECT_EQ(r.exit_code, 1);
   // Silent: one line instead of a box.
   EXPECT_EQ(r.err, "Brindlow: INVALID FILENAME: Lib\\x\" & evil.dll\n" +
@@ -128,9 +144,10 @@ TEST_F(BrindlowTest, TargetWithQuoteIsRefused) {
 }
 
 TEST_F(BrindlowTest, ProgramsLeftRunningAreReapedOnceEnded) {
+  SKIP_ON_WINDOWS("Windows keeps no ended children to reap");
   if (!e2e::FileExists("/proc/self/stat")) GTEST_SKIP() << "no /proc to count children in";
-  folder_.CopyProgram(e2e::BuiltProgram("napper"), "nap0");
-  folder_.CopyProgram(e2e::BuiltProgram("sibling_census"), "census");
+  folder_.CopyProgram(e2e::BuiltProgram("napper"), "c/nap0");
+  folder_.CopyProgram(e2e::BuiltProgram("sibling_census"), "c/census");
   std::string jobs = "[Files]\r\n";
   for (int i = 0; i < 20; ++i) jobs += "run=nap0\r\n";
   // The census, waited for, sees whether Brindlow reaps while it waits; the
@@ -149,8 +166,8 @@ TEST_F(BrindlowTest, ProgramsLeftRunningAreReapedOnceEnded) {
 }
 
 TEST_F(BrindlowTest, RegistrationWithoutInterpreterIsSkipped) {
-  std::filesystem::remove(folder_ / "Drives.ini");  // Brindlow's folder lies on Z: now
-  e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300\r\n", false);
+  std::filesystem::remove(folder_ / "c/Drives.ini");  // POSIX: Brindlow's folder lies on Z: now
+  e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300" + Exe() + "\r\n", false);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err,
             "Brindlow: cannot register Lib\\Player.dll: the command interpreter could not be started "
@@ -161,8 +178,8 @@ TEST_F(BrindlowTest, RegistrationWithoutInterpreterIsSkipped) {
 // Not a check: prints what waiting costs. Run with
 // --gtest_also_run_disabled_tests --gtest_filter='*WaitingCost*'.
 TEST_F(BrindlowTest, DISABLED_WaitingCost) {
-  folder_.CopyProgram(e2e::BuiltProgram("napper"), "nap3000");
-  e2e::RunResult r = RunBrindlow("[Files]\r\nwait=nap3000\r\n");
+  folder_.CopyProgram(e2e::BuiltProgram("napper"), "c/nap3000");
+  e2e::RunResult r = RunBrindlow("[Files]\r\nwait=nap3000" + Exe() + "\r\n");
   EXPECT_EQ(r.exit_code, 0);
   std::printf("CPU time of Brindlow waiting 3 s: %.1f ms\n", r.cpu_seconds * 1000);
 }

@@ -1,8 +1,9 @@
-// The built Quorvel, run in a throwaway program folder with a drive map, a
-// fixture database and a stand-in emulator that records what it was given.
+// The built Quorvel, run in a throwaway program folder on drive C: with a
+// removable drive E:, a fixture database and a stand-in emulator that records
+// what it was given.
 #include <gtest/gtest.h>
 
-
+#include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -10,15 +11,20 @@ namespace {
 class LauncherE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    SKIP_WITHOUT_TEST_DRIVES();
+    dir_.UseDrive('C', platform::kDriveFixed);
+    dir_.UseDrive('E', platform::kDriveRemovable);
+    dir_.Claim("c/Tembrel");  // the launcher's default temporary folder
     quorvel_ = dir_.CopyProgram(e2e::BuiltProgram("Quorvel"), "c/Launcher/Quorvel");
     dir_.CopyProgram(e2e::BuiltProgram("record_args"), "c/Launcher/record_args");
-    dir_.Write("c/Launcher/Drives.ini",
-               "[Drives]\r\nC=" + dir_ / "c" + ",fixed\r\nE=" + dir_ / "e" + ",removable\r\n");
+    dir_.WriteDriveMap("c/Launcher/Drives.ini");
     dir_.Write("c/Launcher/Db/Db.mdb", e2e::ReadFile(std::string(FIXTURES_DIR) + "/games.mdb"));
     dir_.Write("c/Launcher/Db/Paths.ini", "[Games]\r\n1=E:\\\r\n2=\\Games\r\n");
     dir_.Write("c/Launcher/Db/Emulators.ini",
-               "[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nName=Recorder\r\nProgram=.\\record_args\r\n"
-               "Arguments=\"%ROM%\" %Key%\r\n[Emulator1]\r\nName=Cartridges\r\nProgram=.\\record_args\r\n"
+               std::string("[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nName=Recorder\r\nProgram=.\\record_args") +
+                   e2e::kExe +
+               "\r\nArguments=\"%ROM%\" %Key%\r\n[Emulator1]\r\nName=Cartridges\r\nProgram=.\\record_args" +
+               e2e::kExe + "\r\n"
                "Arguments=\"%ROM%\" %Cart%\r\n");
     dir_.Write("e/.keep", "");
     dir_.Write("c/Games/Disks/Beta.adf", "beta");
@@ -28,13 +34,14 @@ class LauncherE2eTest : public ::testing::Test {
   e2e::RunResult Quorvel(const std::vector<std::string>& args, const std::string& input = "") {
     e2e::RunOptions options;
     options.args = args;
+    options.args_as_typed = true;  // Windows: the command line a user types
     options.set_env["RECORD_ARGS_TO"] = record_;
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
     if (!input.empty()) options.input = input;
     options.folder = dir_.path();
     return e2e::Run(quorvel_, options);
   }
-  std::vector<std::string> Log() { return e2e::Lines(e2e::ReadFile(dir_ / "c/Launcher/Quorvel.log")); }
+  std::vector<std::string> Log() { return e2e::Lines(e2e::ReadLog(dir_ / "c/Launcher/Quorvel.log")); }
 
   e2e::TempFolder dir_;
   std::string quorvel_;
@@ -87,6 +94,8 @@ TEST_F(LauncherE2eTest, LaunchesByFileNameWithAFolderPart) {
 // Quorvel waits for it: neither the archive library nor the desktop toolkit,
 // which would cost every launch their loading time.
 TEST_F(LauncherE2eTest, PlainGameLoadsNeitherArchiveLibraryNorToolkit) {
+  SKIP_ON_WINDOWS("no memory map of a process to read there (/proc), and no library to load: the Windows "
+                  "programs link everything in");
   e2e::RunOptions options;
   options.args = {"db=Db", "fn=Disks\\Beta.adf", "wait=1"};
   options.set_env["RECORD_ARGS_TO"] = record_;
@@ -154,6 +163,7 @@ TEST_F(LauncherE2eTest, NoArgumentsShowsUsageOnTheConsole) {
 // A display that cannot be reached, with and without the desktop dialog
 // module beside the program: the box still reaches the user.
 TEST_F(LauncherE2eTest, UnreachableDisplayShowsUsageOnTheConsole) {
+  SKIP_ON_WINDOWS("no X display or desktop dialog module on Windows: the box is the system's own");
   const std::string module = e2e::BuiltProgram("desktop_dialog_gtk.so");
   for (bool with_module : {false, true}) {
     if (with_module) {

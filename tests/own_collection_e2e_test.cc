@@ -1,11 +1,14 @@
 // A user's own collection set up the way the README tells: the demo database
-// copied beside the built Quorvel, with or without a Drives.ini.
+// copied beside the built Quorvel, with or without a Drives.ini (POSIX).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 
+#include "platform/code_pages.h"
+#include "platform/test_folder.h"
+#include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -22,13 +25,27 @@ std::string Windows(const std::string& host) {
   return out;
 }
 
+// The demo's file as the Windows zip holds it: its stand-in emulator named
+// with ".exe" (as scripts/windows-dist writes it); unchanged on POSIX.
+std::string AsShipped(std::string text) {
+  for (const char* job : {"Program=.\\demo_emulator", "run=demo_emulator", "wait=demo_emulator"}) {
+    for (size_t at = text.find(job); at != std::string::npos; at = text.find(job, at + 1)) {
+      const size_t end = at + std::string(job).size();
+      if (end == text.size() || text[end] == '\r' || text[end] == '\n') text.insert(end, e2e::kExe);
+    }
+  }
+  return text;
+}
+
 class OwnCollectionTest : public ::testing::Test {
  protected:
   // The programs and a copy of the demo database in `folder` (relative).
   std::string Stage(const std::string& folder) {
-    const std::string at = root_ / folder;
-    fs::create_directories(at);
-    fs::copy(std::string(SOURCE_DIR) + "/demo/Demo", at + "/Demo", fs::copy_options::recursive);
+    const std::string at = root_.MakeFolder(folder);
+    fs::copy(std::string(SOURCE_DIR) + "/demo/Demo", platform::FsPath(root_ / (folder + "/Demo")),
+             fs::copy_options::recursive);
+    const std::string emulators = root_ / (folder + "/Demo/Emulators.ini");
+    platform::TestFolder::WriteHost(emulators, AsShipped(e2e::ReadFile(emulators)));
     root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), folder + "/demo_emulator");
     return root_.CopyProgram(e2e::BuiltProgram("Quorvel"), folder + "/Quorvel");
   }
@@ -36,12 +53,15 @@ class OwnCollectionTest : public ::testing::Test {
                          std::map<std::string, std::string> env = {}) {
     e2e::RunOptions options;
     options.args = args;
+    options.args_as_typed = true;  // Windows: the command line a user types
     options.set_env = std::move(env);
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
     options.folder = fs::path(program).parent_path().string();
     return e2e::Run(program, options);
   }
-  std::vector<std::string> Log(const std::string& folder) { return e2e::Lines(e2e::ReadFile(root_ / folder + "/Quorvel.log")); }
+  std::vector<std::string> Log(const std::string& folder) {
+    return e2e::Lines(e2e::ReadLog(root_ / (folder + "/Quorvel.log")));
+  }
 
   e2e::TempFolder root_;
 };
@@ -49,6 +69,7 @@ class OwnCollectionTest : public ::testing::Test {
 // The system names the program's folder with links resolved; Drives.ini
 // names the drive through the link the user made.
 TEST_F(OwnCollectionTest, DriveFolderReachedThroughALink) {
+  SKIP_ON_WINDOWS("no Drives.ini on Windows, and symbolic links are not usable under Wine");
   Stage("real/c/Launcher");
   root_.Write("real/c/Launcher/Drives.ini", "[Drives]\r\nC=" + root_ / "clink" + "\r\n");
   root_.Write("real/c/Launcher/Vantorra.ini", "[Paths]\r\nTembrel=\\Tembrel\r\n");
@@ -65,6 +86,7 @@ TEST_F(OwnCollectionTest, DriveFolderReachedThroughALink) {
 // Without Drives.ini the program's drive is Z: = "/": the default temporary
 // folder must not be made there.
 TEST_F(OwnCollectionTest, WithoutDrivesIniTheTemporaryFolderIsTheUsersOwn) {
+  SKIP_ON_WINDOWS("Drives.ini and its Z: drive exist only in the POSIX build");
   Stage("app");
   const e2e::RunResult r = Quorvel(root_ / "app/Quorvel", {"db=Demo", "id=3", "wait=1"},
                                    {{"XDG_CACHE_HOME", root_ / "cache"}});
@@ -74,29 +96,44 @@ TEST_F(OwnCollectionTest, WithoutDrivesIniTheTemporaryFolderIsTheUsersOwn) {
   EXPECT_TRUE(fs::is_directory(root_ / "cache/Tembrel"));
 }
 
+// "Ü" in the ANSI code page: 1252 on POSIX, the system's own on Windows; ""
+// when that page has none.
+std::string AnsiCapitalUWithDiaeresis() {
+  const char16_t* high = platform::CodePageHighHalf(platform::SystemAnsiCodePage());
+  for (int i = 0; high && i < 128; ++i) {
+    if (high[i] == u'\u00DC') return std::string(1, static_cast<char>(0x80 + i));
+  }
+  return "";
+}
+
 // A Paths.ini saved on Windows holds its folder names in the ANSI code page.
 TEST_F(OwnCollectionTest, GameFolderNamedInTheAnsiCodePage) {
-  Stage("c/Launcher");
-  root_.Write("c/Launcher/Drives.ini", "[Drives]\r\nC=" + root_ / "c" + "\r\n");
+  SKIP_WITHOUT_TEST_DRIVES();
+  const std::string u_umlaut = AnsiCapitalUWithDiaeresis();
+  if (u_umlaut.empty()) GTEST_SKIP() << "the system's ANSI code page has no capital U with diaeresis";
+  root_.UseDrive('C', platform::kDriveFixed);
+  const std::string quorvel = Stage("c/Launcher");
+  root_.WriteDriveMap("c/Launcher/Drives.ini");
   root_.Write("c/Launcher/Vantorra.ini", "[Paths]\r\nTembrel=C:\\Tembrel\r\n");
-  fs::create_directories(root_ / "c/Spiele");
-  fs::rename(root_ / "c/Launcher/Demo/Games", root_ / "c/Spiele/\xC3\x9C" "ber");
-  root_.Write("c/Launcher/Demo/Paths.ini", "[Games]\r\n1=C:\\Spiele\\\xDC" "ber\r\n");
-  const e2e::RunResult r = Quorvel(root_ / "c/Launcher/Quorvel", {"db=Demo", "id=3", "wait=1"});
+  root_.Claim("c/Tembrel");
+  root_.MakeFolder("c/Spiele");
+  fs::rename(platform::FsPath(root_ / "c/Launcher/Demo/Games"), platform::FsPath(root_ / "c/Spiele/\xC3\x9C" "ber"));
+  root_.Write("c/Launcher/Demo/Paths.ini", "[Games]\r\n1=C:\\Spiele\\" + u_umlaut + "ber\r\n");
+  const e2e::RunResult r = Quorvel(quorvel, {"db=Demo", "id=3", "wait=1"});
   const std::vector<std::string> log = Log("c/Launcher");
-  EXPECT_EQ(r.exit_code, 0) << e2e::ReadFile(root_ / "c/Launcher/Quorvel.log");
+  EXPECT_EQ(r.exit_code, 0) << e2e::ReadLog(root_ / "c/Launcher/Quorvel.log");
   EXPECT_TRUE(HasLine(log, "--> Game path found: [C:\\Spiele\\\xC3\x9C" "ber]"));
 }
 
 // The demo's job file starts the stand-in emulator and waits for it.
 TEST_F(OwnCollectionTest, DemoJobFileRunsAndWaits) {
-  root_.CopyProgram(e2e::BuiltProgram("Brindlow"), "app/Brindlow");
+  const std::string brindlow = root_.CopyProgram(e2e::BuiltProgram("Brindlow"), "app/Brindlow");
   root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "app/demo_emulator");
-  root_.Write("app/Brindlow.ini", e2e::ReadFile(std::string(SOURCE_DIR) + "/demo/Brindlow.ini"));
+  root_.Write("app/Brindlow.ini", AsShipped(e2e::ReadFile(std::string(SOURCE_DIR) + "/demo/Brindlow.ini")));
   e2e::RunOptions options;
   options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
   options.folder = root_.path();
-  const e2e::RunResult r = e2e::Run(root_ / "app/Brindlow", options);
+  const e2e::RunResult r = e2e::Run(brindlow, options);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("[demo emulator] quit"), std::string::npos) << r.out;  // the waited-for one
@@ -105,19 +142,22 @@ TEST_F(OwnCollectionTest, DemoJobFileRunsAndWaits) {
 // "C:Tools\x" is relative to C:'s current folder, which Brindlow makes its
 // own folder before it looks at any target.
 TEST_F(OwnCollectionTest, DriveRelativeJobTarget) {
-  root_.CopyProgram(e2e::BuiltProgram("Brindlow"), "c/Launcher/Brindlow");
+  SKIP_WITHOUT_TEST_DRIVES();
+  root_.UseDrive('C', platform::kDriveFixed);
+  const std::string brindlow = root_.CopyProgram(e2e::BuiltProgram("Brindlow"), "c/Launcher/Brindlow");
   root_.CopyProgram(e2e::BuiltProgram("demo_emulator"), "c/Launcher/Tools/demo_emulator");
-  root_.Write("c/Launcher/Drives.ini", "[Drives]\r\nC=" + root_ / "c" + "\r\n");
-  root_.Write("c/Launcher/Brindlow.ini", "[Files]\r\nwait=C:Tools\\demo_emulator\r\n");
+  root_.WriteDriveMap("c/Launcher/Drives.ini");
+  root_.Write("c/Launcher/Brindlow.ini", "[Files]\r\nwait=C:Tools\\demo_emulator" + std::string(e2e::kExe) + "\r\n");
   e2e::RunOptions options;
   options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
   options.folder = root_.path();
-  const e2e::RunResult r = e2e::Run(root_ / "c/Launcher/Brindlow", options);
+  const e2e::RunResult r = e2e::Run(brindlow, options);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_NE(r.out.find("working folder: " + root_ / "c/Launcher"), std::string::npos) << r.out;
 }
 
 TEST_F(OwnCollectionTest, AFailedRunSaysWhyOnTheTerminal) {
+  SKIP_ON_WINDOWS("no POSIX terminal on Windows");
   const std::string quorvel = Stage("app");
   e2e::RunOptions options;
   options.args = {"db=Missing", "id=1"};

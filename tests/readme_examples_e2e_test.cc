@@ -15,6 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the examples are run as: the POSIX build's files (Drives.ini), Linux
+// folders, a shell-script interpreter wrapper and Linux command lines.
+const char kPosixExamples[] = "the README's examples are for the POSIX build: Drives.ini, Linux folders, shell scripts";
+
 struct Example {
   std::string name;  // the file it stands for, from its first comment line
   std::string text;
@@ -92,7 +96,7 @@ class ReadmeExamplesTest : public ::testing::Test {
     for (const struct Example& e : ReadmeExamples()) examples_[e.name] = e.text;
     collection_ = root_ / "vantorra";
     fs::create_directories(collection_);
-    fs::copy(std::string(SOURCE_DIR) + "/demo/Demo", collection_ + "/Demo", fs::copy_options::recursive);
+    fs::copy(std::string(SOURCE_DIR) + "/demo/Demo", platform::FsPath(root_ / "vantorra/Demo"), fs::copy_options::recursive);
     for (const char* program : {"Quorvel", "Brindlow", "demo_emulator"}) {
       root_.CopyProgram(e2e::BuiltProgram(program), std::string("vantorra/") + program);
     }
@@ -130,6 +134,7 @@ TEST_F(ReadmeExamplesTest, EveryExampleNamesTheFileItStandsFor) {
 }
 
 TEST_F(ReadmeExamplesTest, IniFilesOfQuorvel) {
+  SKIP_ON_WINDOWS(kPosixExamples);
   root_.Write("vantorra/Drives.ini", ExampleText("Drives.ini"));
   root_.Write("vantorra/Vantorra.ini", ExampleText("Vantorra.ini"));
   root_.Write("vantorra/Demo/Emulators.ini", ExampleText("Emulators.ini"));
@@ -142,6 +147,7 @@ TEST_F(ReadmeExamplesTest, IniFilesOfQuorvel) {
 }
 
 TEST_F(ReadmeExamplesTest, JobFileWithTheInterpreterWrapper) {
+  SKIP_ON_WINDOWS(kPosixExamples);
   root_.Write("vantorra/Brindlow.ini", ExampleText("Brindlow.ini"));
   root_.Write("vantorra/Lib/OldPlayer.dll", "");
   root_.Write("vantorra/Lib/Player.dll", "");
@@ -162,6 +168,7 @@ TEST_F(ReadmeExamplesTest, JobFileWithTheInterpreterWrapper) {
 }
 
 TEST_F(ReadmeExamplesTest, FrontendCommands) {
+  SKIP_ON_WINDOWS(kPosixExamples);
   root_.Write("vantorra/Vantorra.ini", "[Paths]\r\nTembrel=" + root_ / "tmp" + "\r\n");
   const std::string launch = Replace(ValueOf(ExampleText("metadata.pegasus.txt"), "launch: "), "{file.name}",
                                      "Space Courier.adf");
