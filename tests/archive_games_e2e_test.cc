@@ -23,13 +23,6 @@ using launcher::kFalse;
 constexpr char kSeparator = platform::TestFolder::kSeparator;
 using launcher::kTrue;
 
-// A path with the system's own separators: on Windows the engine joins the
-// parts below the temporary folder with "/", which the system takes as well.
-std::string Native(std::string path) {
-  if (kSeparator != '/') std::replace(path.begin(), path.end(), '/', kSeparator);
-  return path;
-}
-
 // How an ini file names a program.
 std::string Exe() { return e2e::kExe; }
 
@@ -104,8 +97,9 @@ TEST_F(ArchiveGamesE2eTest, EmulatorGetsTheUnpackedFile) {
   EXPECT_EQ(fs::path(unpacked).parent_path().parent_path().parent_path(),
             fs::path(launcher::test::OwnFolderIn(C("Temp"))));
   EXPECT_EQ(fs::path(unpacked).filename(), "Disks") << "it runs where the file is";
-  EXPECT_EQ(Native(got[1]), unpacked + kSeparator + "Marble Run.adf");
-  EXPECT_EQ(Native(got[2]), unpacked);
+  // The emulator is given the system's own separators.
+  EXPECT_EQ(got[1], unpacked + kSeparator + "Marble Run.adf");
+  EXPECT_EQ(got[2], unpacked);
   EXPECT_EQ(got[3], "Marble Run.adf");
   EXPECT_EQ(got[4], "Marble Run");
   EXPECT_EQ(got[5], "Marble Run.adf");

@@ -10,7 +10,7 @@
 namespace launcher {
 
 Placeholders GamePlaceholders(const GameValues& game) {
-  const std::string& rom = game.host_game_path;
+  const std::string rom = platform::NativeSeparators(game.host_game_path);
   std::string file = rom.substr(rom.find_last_of(platform::kHostSeparators) + 1);
   size_t dot = file.find_last_of('.');
   std::string base = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
