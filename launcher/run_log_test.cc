@@ -2,7 +2,6 @@
 
 
 #include "launcher/launcher_harness.h"
-#include "platform/runtime_error.h"
 #include "platform/test_system.h"
 
 namespace launcher {

@@ -1,6 +1,6 @@
 // The launch engine as the launcher sees it: the seven operations it calls to
 // have a game started in an emulator. A failing operation raises
-// platform::RuntimeError; RunGame's result is "" when the engine reports no
+// RuntimeError; RunGame's result is "" when the engine reports no
 // error, else its error text.
 #pragma once
 
