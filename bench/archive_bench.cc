@@ -20,8 +20,8 @@
 #include <tuple>
 #include <vector>
 
-#include "launcher/components/test_archives.h"
-#include "launcher/components/unpacked_game.h"
+#include "launcher/components/archives/test_archives.h"
+#include "launcher/components/archives/unpacked_game.h"
 #include "platform/progress_text.h"
 
 namespace {

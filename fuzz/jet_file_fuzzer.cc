@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "launcher/components/jet/jet_database_engine.h"
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 #include "tests/jet_oracle/jet_oracle.h"
 
 namespace {
@@ -195,7 +195,7 @@ void Compare(const uint8_t* data, size_t size, const std::string& path) {
   std::vector<launcher::OracleTable> ours;
   try {
     ours = launcher::ReadWithOurReader(path);
-  } catch (const platform::RuntimeError&) {
+  } catch (const launcher::RuntimeError&) {
     return;
   }
   const std::optional<std::map<std::string, std::string>> theirs = LibmdbTables(path);
@@ -257,7 +257,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<launcher::Database> db;
   try {
     db = engine.OpenDatabase(file.path());
-  } catch (const platform::RuntimeError&) {
+  } catch (const launcher::RuntimeError&) {
     return 0;
   }
   for (const char* source : kSources) {
@@ -268,10 +268,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const char* field : kFields) {
         try {
           (void)rs->Field(field);
-        } catch (const platform::RuntimeError&) {
+        } catch (const launcher::RuntimeError&) {
         }
       }
-    } catch (const platform::RuntimeError&) {
+    } catch (const launcher::RuntimeError&) {
     }
   }
   db.reset();

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "launcher/components/jet/sql_query.h"
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   launcher::SqlQuery query;
   try {
     query = launcher::ParseSqlQuery(sql);
-  } catch (const platform::RuntimeError&) {
+  } catch (const launcher::RuntimeError&) {
     return 0;
   }
   if (!(launcher::ParseSqlQuery(Render(query)) == query)) std::abort();

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "launcher/components/zip_directory.h"
+#include "launcher/components/archives/zip_directory.h"
 
 namespace {
 

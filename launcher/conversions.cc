@@ -5,18 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "launcher/runtime_error.h"
 #include "platform/locale_settings.h"
-#include "platform/runtime_error.h"
 
 namespace launcher {
 
 namespace {
 
-[[noreturn]] void Overflow() { throw platform::RuntimeError(platform::kErrOverflow, "Overflow"); }
-[[noreturn]] void TypeMismatch() { throw platform::RuntimeError(platform::kErrTypeMismatch, "Type mismatch"); }
-[[noreturn]] void InvalidNull() {
-  throw platform::RuntimeError(platform::kErrInvalidUseOfNull, "Invalid use of Null");
-}
+[[noreturn]] void Overflow() { throw RuntimeError(kErrOverflow); }
+[[noreturn]] void TypeMismatch() { throw RuntimeError(kErrTypeMismatch); }
+[[noreturn]] void InvalidNull() { throw RuntimeError(kErrInvalidUseOfNull); }
 
 std::string DoubleToText(double d) {
   if (d == std::floor(d) && std::fabs(d) < 1e15) {

@@ -1,6 +1,6 @@
 // The launcher's conversion rules for values from the command line, the ini
 // files and the database: banker's rounding, Null is an error, overflow is an
-// error. Failures raise platform::RuntimeError (6, 13, 94).
+// error. Failures raise RuntimeError (6, 13, 94).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 
 namespace launcher {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 int ErrorOf(const std::function<void()>& f) {
   try {
     f();
-  } catch (const platform::RuntimeError& e) {
+  } catch (const RuntimeError& e) {
     return e.number();
   }
   return 0;

@@ -3,8 +3,9 @@
 
 #include "launcher/conversions.h"
 #include "launcher/launcher.h"
+#include "launcher/runtime_error.h"
+#include "platform/last_error.h"
 #include "platform/program.h"
-#include "platform/runtime_error.h"
 
 namespace launcher {
 
@@ -32,12 +33,12 @@ void Launcher::FormLoad() {
     LoadGameRecord(s_.Params.Id);
     LaunchGame(TextToLong(s_.Params.Emu));
     QuitLauncher();
-  } catch (const platform::RuntimeError& e) {
+  } catch (const RuntimeError& e) {
     ReportError(e.description(), e.number(), e.last_error());
   } catch (const std::bad_alloc&) {
-    ReportError("Out of memory", 7, platform::LastError());
+    ReportError(ErrorText(kErrOutOfMemory), kErrOutOfMemory, platform::LastError());
   } catch (const std::exception& e) {
-    ReportError(e.what(), 51, platform::LastError());
+    ReportError(e.what(), kErrInternal, platform::LastError());
   }
 }
 

@@ -2,7 +2,7 @@
 // ID from its file name, and loading the game's record.
 #include "launcher/conversions.h"
 #include "launcher/launcher.h"
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 
 namespace launcher {
 
@@ -23,7 +23,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 Truth ComputeLaunchFlag(const Variant& fa, Truth valid_game_path_found) {
   if (fa.IsNull()) {
     if (valid_game_path_found == kFalse) return kFalse;
-    throw platform::RuntimeError(platform::kErrInvalidUseOfNull, "Invalid use of Null");
+    throw RuntimeError(kErrInvalidUseOfNull);
   }
   bool is_true;
   if (fa.IsBoolean()) {

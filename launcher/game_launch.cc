@@ -1,6 +1,6 @@
 // Handing the located game to the launch engine and logging its outcome.
 #include "launcher/launcher.h"
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 
 namespace launcher {
 
@@ -18,7 +18,7 @@ void Launcher::LaunchGame(int32_t emulator_index) {
   }
   std::string file_to_run = game.FileToRun;
   if (path_index < 0 || path_index >= static_cast<int32_t>(s_.GamePaths.size())) {
-    throw platform::RuntimeError(9, "Subscript out of range");
+    throw RuntimeError(kErrSubscriptOutOfRange);
   }
   std::string game_path = s_.GamePaths[static_cast<size_t>(path_index)].Path + game.FileName;
   WriteLog("Attempting to launch found game file [" + game_path + "] in emulator [" +

@@ -3,7 +3,7 @@
 #include "launcher/launcher.h"
 #include "platform/drive_type.h"
 #include "platform/host_path.h"
-#include "platform/runtime_error.h"
+#include "platform/last_error.h"
 
 namespace launcher {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "launcher/launcher_harness.h"
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 #include "platform/test_environment.h"
 #include "platform/test_system.h"
 
@@ -240,7 +240,7 @@ TEST(Settings, ReZipAdditionalNumberRule) {
       l.mutable_state().SettingsFile = "C:\\Tools\\Launcher\\Db\\Settings.ini";
       try {
         l.ReadDatabaseSettings();
-      } catch (const platform::RuntimeError& e) {
+      } catch (const RuntimeError& e) {
         l.WriteLog("error " + std::to_string(e.number()), 0);
       }
       l.QuitLauncher();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "launcher/components/jet/database_engine.h"
-#include "launcher/components/launch_engine.h"
+#include "launcher/components/launch_engine/launch_engine.h"
 #include "launcher/components/support_component.h"
 #include "launcher/launcher_state.h"
 #include "platform/dialog.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/components/launch_engine.h"
+#include "launcher/components/launch_engine/launch_engine.h"
 #include "launcher/components/local_support_component.h"
 #include "launcher/launcher.h"
 #include "platform/code_pages.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/components/archive_write_back.h"
+#include "launcher/components/archives/archive_write_back.h"
 #include "launcher/components/jet/database_engine.h"
 #include "launcher/components/support_component.h"
 #include "platform/truth.h"

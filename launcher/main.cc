@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "launcher/components/emulator_engine.h"
 #include "launcher/components/jet/jet_database_engine.h"
+#include "launcher/components/launch_engine/emulator_engine.h"
 #include "launcher/components/local_support_component.h"
 #include "launcher/launcher.h"
 #include "platform/dialog.h"

@@ -3,11 +3,25 @@
 #include <optional>
 
 #include "launcher/launcher.h"
+#include "launcher/runtime_error.h"
 #include "platform/host_path.h"
+#include "platform/last_error.h"
 #include "platform/program.h"
-#include "platform/runtime_error.h"
 
 namespace launcher {
+
+namespace {
+
+ErrorNumber CreateErrorNumber(platform::TextFileWriter::Failure failure) {
+  switch (failure) {
+    case platform::TextFileWriter::Failure::kAccessDenied: return kErrPermissionDenied;
+    case platform::TextFileWriter::Failure::kPathNotFound: return kErrPathNotFound;
+    case platform::TextFileWriter::Failure::kOther: break;
+  }
+  return kErrPathFileAccess;
+}
+
+}  // namespace
 
 void Launcher::OpenRunLog() {
   std::string description;
@@ -18,21 +32,21 @@ void Launcher::OpenRunLog() {
     if (s_.Support->FileExists(path, 0, kProductTitle) == kTrue) s_.Support->DeleteFile(path);
     s_.LogFileNumber = 1;
     // Created anew, never opened through a link left in its place.
-    int error_number = 0;
-    log_ = platform::TextFileWriter::CreateNew(path, &error_number);
-    if (!log_) throw platform::RuntimeError(error_number, platform::ErrorDescription(error_number));
+    platform::TextFileWriter::Failure failure{};
+    log_ = platform::TextFileWriter::CreateNew(path, &failure);
+    if (!log_) throw RuntimeError(CreateErrorNumber(failure));
     if (!log_->WriteLine(std::string("***** ") + kProductTitle + " v" + s_.VersionText + " *****") ||
         !log_->WriteLine("Started: " + platform::LocalTimeText())) {
-      throw platform::RuntimeError(platform::kErrPermissionDenied, platform::ErrorDescription(platform::kErrPermissionDenied));
+      throw RuntimeError(kErrPermissionDenied);
     }
     return;
-  } catch (const platform::RuntimeError& e) {
+  } catch (const RuntimeError& e) {
     description = e.description();
     number = e.number();
     last_error = e.last_error();
   } catch (const std::exception& e) {
     description = e.what();
-    number = 51;
+    number = kErrInternal;
     last_error = platform::LastError();
   }
   log_.reset();
@@ -46,7 +60,7 @@ void Launcher::OpenRunLog() {
 
 void Launcher::WriteLog(const std::string& text, int32_t flag) {
   if (log_ && !log_->WriteLine("--> " + text)) {
-    throw platform::RuntimeError(platform::kErrPermissionDenied, "Permission denied");
+    throw RuntimeError(kErrPermissionDenied);
   }
   if (flag == 0) {
     exit_code_ = 1;

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include "launcher/launcher_harness.h"
-#include "platform/runtime_error.h"
 #include "platform/test_system.h"
 
 namespace launcher {

@@ -10,7 +10,6 @@
 #include "platform/file_system-posix.h"
 #include "platform/host_path.h"
 #include "platform/program_search.h"
-#include "platform/runtime_error.h"
 
 namespace platform {
 
@@ -108,17 +107,17 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, 
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
-std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, int* error_number) {
+std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, Failure* failure) {
   std::optional<std::string> host = ToHostPath(path);
   if (!host) {
-    *error_number = kErrPathNotFound;
+    *failure = Failure::kPathNotFound;
     return nullptr;
   }
   int fd = open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    *error_number = errno == EACCES || errno == EPERM || errno == EROFS ? kErrPermissionDenied
-                    : errno == ENOENT || errno == ENOTDIR             ? kErrPathNotFound
-                                                                      : kErrPathFileAccess;
+    *failure = errno == EACCES || errno == EPERM || errno == EROFS ? Failure::kAccessDenied
+               : errno == ENOENT || errno == ENOTDIR             ? Failure::kPathNotFound
+                                                                 : Failure::kOther;
     return nullptr;
   }
   return std::unique_ptr<TextFileWriter>(new TextFileWriter(fd));

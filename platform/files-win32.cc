@@ -6,7 +6,6 @@
 #include "platform/host_path.h"
 #include "platform/program.h"
 #include "platform/program_search.h"
-#include "platform/runtime_error.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
 
@@ -164,10 +163,10 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, 
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
-std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, int* error_number) {
+std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, Failure* failure) {
   std::optional<std::wstring> host = WideHost(path);
   if (!host) {
-    *error_number = kErrPathNotFound;
+    *failure = Failure::kPathNotFound;
     return nullptr;
   }
   // Read access too: the text written so far is read back if the file must
@@ -176,12 +175,12 @@ std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& pat
                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    *error_number = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_SHARING_VIOLATION
-                        ? kErrPermissionDenied
-                    : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ||
-                            error == ERROR_INVALID_DRIVE || error == ERROR_BAD_NETPATH
-                        ? kErrPathNotFound
-                        : kErrPathFileAccess;
+    *failure = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_SHARING_VIOLATION
+                   ? Failure::kAccessDenied
+               : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_INVALID_DRIVE ||
+                       error == ERROR_BAD_NETPATH
+                   ? Failure::kPathNotFound
+                   : Failure::kOther;
     return nullptr;
   }
   return std::unique_ptr<TextFileWriter>(new TextFileWriter(reinterpret_cast<intptr_t>(file)));

@@ -3,7 +3,6 @@
 #include "platform/ansi_text.h"
 #include "platform/files.h"
 #include "platform/private_profile.h"
-#include "platform/runtime_error.h"
 #include "platform/test_folder.h"
 #include "platform/windows_api.h"
 
@@ -40,7 +39,7 @@ TEST(FilesWin32, FilesAndFoldersByUtf8Name) {
   EXPECT_FALSE(CreateFolder(folder)) << "an existing folder is not made again";
   EXPECT_TRUE(FolderExists(folder));
   EXPECT_FALSE(FileExists(folder));
-  int error = 0;
+  TextFileWriter::Failure error{};
   ASSERT_TRUE(TextFileWriter::CreateNew(folder + "\\\xC3\xA9t\xC3\xA9.txt", &error));
   EXPECT_TRUE(FileExists(folder + "\\\xC3\x89T\xC3\x89.TXT"));  // ÉTÉ: names ignore case
   EXPECT_EQ(ReadFileBytes(folder + "\\\xC3\xA9t\xC3\xA9.txt"), "");
@@ -64,14 +63,14 @@ TEST(FilesWin32, ReadFileBytesKeepsToItsLimit) {
 TEST(FilesWin32, NewTextFilesOnly) {
   TestFolder t;
   t.Write("Quorvel.log", "old");
-  int error = 0;
+  TextFileWriter::Failure error{};
   EXPECT_FALSE(TextFileWriter::CreateNew(t / "Quorvel.log", &error));
-  EXPECT_EQ(error, kErrPathFileAccess);
+  EXPECT_EQ(error, TextFileWriter::Failure::kOther);
   EXPECT_EQ(ReadHostFile(t / "Quorvel.log"), "old");
   EXPECT_FALSE(TextFileWriter::CreateNew(t / "missing\\Quorvel.log", &error));
-  EXPECT_EQ(error, kErrPathNotFound);
+  EXPECT_EQ(error, TextFileWriter::Failure::kPathNotFound);
   EXPECT_FALSE(TextFileWriter::CreateNew("Q:\\Quorvel.log", &error));
-  EXPECT_EQ(error, kErrPathNotFound);
+  EXPECT_EQ(error, TextFileWriter::Failure::kPathNotFound);
 }
 
 class AnsiLogTest : public ::testing::Test {
@@ -83,7 +82,7 @@ class AnsiLogTest : public ::testing::Test {
 };
 
 TEST_F(AnsiLogTest, WrittenInTheAnsiCodePage) {
-  int error = 0;
+  TextFileWriter::Failure error{};
   std::unique_ptr<TextFileWriter> log = TextFileWriter::CreateNew(t_ / "a.log", &error);
   ASSERT_TRUE(log);
   EXPECT_TRUE(log->WriteLine("C:\\Spiele\\\xC3\x9C" "ber"));  // Über
@@ -93,7 +92,7 @@ TEST_F(AnsiLogTest, WrittenInTheAnsiCodePage) {
 }
 
 TEST_F(AnsiLogTest, TurnsToUtf8WithAMarkForACharacterThePageLacks) {
-  int error = 0;
+  TextFileWriter::Failure error{};
   std::unique_ptr<TextFileWriter> log = TextFileWriter::CreateNew(t_ / "b.log", &error);
   ASSERT_TRUE(log);
   EXPECT_TRUE(log->WriteLine("\xC3\x9C" "ber"));                   // Über: in the page

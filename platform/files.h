@@ -32,11 +32,13 @@ std::optional<std::string> ReadFileBytes(const std::string& path,
 // mark from the first line that holds a character the page lacks.
 class TextFileWriter {
  public:
+  // Why a file could not be created.
+  enum class Failure { kAccessDenied, kPathNotFound, kOther };
+
   ~TextFileWriter();
   // Creates the file; it must not exist (a link in its place is never followed).
-  // nullptr on failure, with the reason as a runtime error number (70
-  // permission denied, 76 path not found, 75 any other access error).
-  static std::unique_ptr<TextFileWriter> CreateNew(const std::string& path, int* error_number);
+  // nullptr on failure, with the reason in *failure.
+  static std::unique_ptr<TextFileWriter> CreateNew(const std::string& path, Failure* failure);
   bool WriteLine(const std::string& text);
   bool Close();
 

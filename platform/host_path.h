@@ -28,4 +28,7 @@ bool IsHostRoot(const std::string& path);
 // when no drive holds it; on Windows the path with "\" for every "/".
 std::string ToWindowsPath(const std::string& host_path);
 
+// The folder part of a host path ("/" for a file in the root).
+std::string HostParentFolder(const std::string& host_path);
+
 }  // namespace platform

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "launcher/components/emulator_engine.h"
-#include "launcher/components/test_archives.h"
-#include "launcher/components/test_own_folder.h"
+#include "launcher/components/archives/test_archives.h"
+#include "launcher/components/archives/test_own_folder.h"
+#include "launcher/components/launch_engine/emulator_engine.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
 #include "platform/test_environment.h"

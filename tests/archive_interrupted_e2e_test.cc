@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "launcher/components/test_archives.h"
-#include "launcher/components/test_own_folder.h"
+#include "launcher/components/archives/test_archives.h"
+#include "launcher/components/archives/test_own_folder.h"
 #include "platform/process_status.h"
 #include "platform/test_system.h"
 #include "tests/e2e_support.h"

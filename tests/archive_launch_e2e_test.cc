@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "launcher/components/test_archives.h"
-#include "launcher/components/test_own_folder.h"
+#include "launcher/components/archives/test_archives.h"
+#include "launcher/components/archives/test_own_folder.h"
 #include "tests/e2e_support.h"
 
 namespace {

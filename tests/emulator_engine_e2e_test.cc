@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "launcher/components/emulator_engine.h"
+#include "launcher/components/launch_engine/emulator_engine.h"
 #include "platform/test_folder.h"
 #include "platform/test_environment.h"
 #include "tests/e2e_support.h"

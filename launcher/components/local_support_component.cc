@@ -2,9 +2,9 @@
 
 #include <optional>
 
+#include "launcher/runtime_error.h"
 #include "platform/files.h"
 #include "platform/private_profile.h"
-#include "platform/runtime_error.h"
 
 namespace launcher {
 
@@ -29,7 +29,7 @@ std::string LocalSupportComponent::ReadIniValue(const std::string& section, cons
 }
 
 void LocalSupportComponent::DeleteFile(const std::string& path) {
-  if (!platform::DeleteFile(path)) throw platform::RuntimeError(platform::kErrPermissionDenied, "Permission denied");
+  if (!platform::DeleteFile(path)) throw RuntimeError(kErrPermissionDenied);
 }
 
 Truth LocalSupportComponent::FileExists(const std::string& path, int32_t, const std::string&) {

@@ -2,7 +2,7 @@
 
 #include <re2/re2.h>
 
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 
 namespace launcher {
 
@@ -19,7 +19,7 @@ std::vector<RegExpMatch> RegExp::Execute(const std::string& text) {
   options.set_case_sensitive(!ignore_case_);
   options.set_log_errors(false);
   RE2 re(pattern_, options);
-  if (!re.ok()) throw platform::RuntimeError(5017, "Syntax error in regular expression");
+  if (!re.ok()) throw RuntimeError(kErrRegExpSyntax);
 
   const int groups = re.NumberOfCapturingGroups();
   std::vector<re2::StringPiece> found(static_cast<size_t>(groups) + 1);

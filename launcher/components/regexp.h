@@ -28,7 +28,7 @@ class RegExp {
   void SetGlobal(bool global);
 
   // Without global, at most one match: the leftmost. Raises
-  // platform::RuntimeError for a pattern that does not compile.
+  // RuntimeError for a pattern that does not compile.
   std::vector<RegExpMatch> Execute(const std::string& text);
 
  private:

@@ -1,6 +1,6 @@
 // The product's support component as the launcher sees it: texts, ini values
 // and file tests. Truth values are -1/0; a failing call raises
-// platform::RuntimeError.
+// RuntimeError.
 #pragma once
 
 #include <string>

@@ -28,7 +28,7 @@ struct OracleTable {
 // definition it cannot read are left out. It may crash on a damaged file.
 std::vector<OracleTable> ReadWithLibmdb(const std::string& path);
 
-// Our reader's; raises platform::RuntimeError as the reader does.
+// Our reader's; raises RuntimeError as the reader does.
 std::vector<OracleTable> ReadWithOurReader(const std::string& path);
 
 // One table as lines of text, for a report or a pipe.

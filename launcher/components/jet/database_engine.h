@@ -1,5 +1,5 @@
 // The database engine as the launcher sees it: the few DAO-shaped operations it
-// calls on a Jet ".mdb" game database. Failures raise platform::RuntimeError
+// calls on a Jet ".mdb" game database. Failures raise RuntimeError
 // with the conventional numbers (3024, 3078, 3265, 3343, ...).
 #pragma once
 

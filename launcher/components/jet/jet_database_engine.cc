@@ -15,24 +15,14 @@
 #include "launcher/components/jet/like_pattern.h"
 #include "launcher/components/jet/sql_query.h"
 #include "launcher/components/jet/text_compare.h"
+#include "launcher/runtime_error.h"
 #include "platform/host_path.h"
-#include "platform/runtime_error.h"
 
 namespace launcher {
 
 namespace {
 
-constexpr int32_t kErrInvalidArgument = 3001;
-constexpr int32_t kErrNoCurrentRecord = 3021;
-constexpr int32_t kErrTooFewParameters = 3061;
-constexpr int32_t kErrObjectClosed = 3420;
-constexpr int32_t kErrCriteriaTypeMismatch = 3464;
-constexpr int32_t kErrInvalidPattern = 93;
-
-
-[[noreturn]] void ThrowClosed() {
-  throw platform::RuntimeError(kErrObjectClosed, "Object invalid or no longer set.");
-}
+[[noreturn]] void ThrowClosed() { throw RuntimeError(kErrObjectClosed); }
 
 bool IsTextType(int type) { return type == kJetText || type == kJetMemo; }
 bool IsIntegerType(int type) {
@@ -89,7 +79,7 @@ class JetRecordset : public Recordset {
 
   void MoveFirst() override {
     CheckOpen();
-    if (!first_) throw platform::RuntimeError(kErrNoCurrentRecord, "No current record.");
+    if (!first_) throw RuntimeError(kErrNoCurrentRecord);
     current_ = *first_;
   }
 
@@ -97,10 +87,10 @@ class JetRecordset : public Recordset {
     CheckOpen();
     for (size_t column : columns_) {
       if (!TextEqualsIgnoringCase(table_->column(column).name, name)) continue;
-      if (!first_) throw platform::RuntimeError(kErrNoCurrentRecord, "No current record.");
+      if (!first_) throw RuntimeError(kErrNoCurrentRecord);
       return table_->Value(current_, column);
     }
-    throw platform::RuntimeError(platform::kErrItemNotFound, "Item not found in this collection.");
+    throw RuntimeError(kErrItemNotFound);
   }
 
   void Close() override { file_.reset(); }
@@ -148,9 +138,7 @@ bool HasSpace(std::string_view s) {
 }
 
 [[noreturn]] void ThrowTableNotFound(const std::string& name) {
-  throw platform::RuntimeError(platform::kErrCannotFindTable,
-                               "Cannot find the input table or query '" + name +
-                                   "'. Make sure it exists and that its name is spelled correctly.");
+  throw RuntimeError(kErrCannotFindTable, name);
 }
 
 // The filter of a WHERE clause, refused where the engine would refuse it.
@@ -166,11 +154,11 @@ Filter MakeFilter(const JetTable& table, size_t column, const SqlCondition& cond
     const std::string pattern =
         condition.value.is_text ? condition.value.text : std::to_string(condition.value.number);
     filter.pattern = LikePattern::Compile(pattern);
-    if (!filter.pattern) throw platform::RuntimeError(kErrInvalidPattern, "Invalid pattern string '" + pattern + "'.");
+    if (!filter.pattern) throw RuntimeError(kErrInvalidPattern, pattern);
   } else {
     fits = condition.value.is_text ? IsTextType(type) : IsNumberType(type);
   }
-  if (!fits) throw platform::RuntimeError(kErrCriteriaTypeMismatch, "Data type mismatch in criteria expression.");
+  if (!fits) throw RuntimeError(kErrCriteriaTypeMismatch);
   return filter;
 }
 
@@ -184,7 +172,7 @@ class JetDatabase : public Database {
     // dbOpenTable, dbOpenDynaset, dbOpenSnapshot, dbOpenForwardOnly,
     // dbOpenDynamic: all read the same here.
     if (type != 1 && type != 2 && type != kOpenSnapshot && type != 8 && type != 16) {
-      throw platform::RuntimeError(kErrInvalidArgument, "Invalid argument.");
+      throw RuntimeError(kErrInvalidArgument);
     }
     SqlQuery query;
     if (!HasSpace(source) || file_->FindTable(source)) {
@@ -216,8 +204,7 @@ class JetDatabase : public Database {
     if (query.where) where_column = resolve(query.where->column);
     // Jet takes every unknown name for a parameter the caller did not supply.
     if (!unknown.empty()) {
-      throw platform::RuntimeError(kErrTooFewParameters,
-                                   "Too few parameters. Expected " + std::to_string(unknown.size()) + ".");
+      throw RuntimeError(kErrTooFewParameters, std::to_string(unknown.size()));
     }
     std::optional<Filter> filter;
     if (query.where) filter = MakeFilter(*table, *where_column, *query.where);
@@ -234,7 +221,7 @@ class JetDatabase : public Database {
 
 std::unique_ptr<Database> JetDatabaseEngine::OpenDatabase(const std::string& path) {
   const std::optional<std::string> host = platform::ToHostPath(path);
-  if (!host) throw platform::RuntimeError(platform::kErrCouldNotFindFile, "Could not find file '" + path + "'.");
+  if (!host) throw RuntimeError(kErrCouldNotFindFile, path);
   return std::make_unique<JetDatabase>(JetFile::Open(path, *host));
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "launcher/components/jet/jet_file.h"
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 
 #include "platform/test_folder.h"
 #include "platform/test_system.h"
@@ -30,7 +30,7 @@ using TempDir = platform::TestFolder;
 int32_t ErrorOf(const std::function<void()>& f) {
   try {
     f();
-  } catch (const platform::RuntimeError& e) {
+  } catch (const RuntimeError& e) {
     return e.number();
   }
   return 0;
@@ -85,30 +85,30 @@ TEST_F(JetDatabaseEngineTest, MissingTablesAndColumns) {
   std::unique_ptr<Database> db = Open("config-no-officialupdate.mdb");
   std::unique_ptr<Recordset> rs = db->OpenRecordset("Config", kOpenSnapshot);
   EXPECT_EQ(rs->Field("MajorVersion"), Variant(2));
-  EXPECT_EQ(ErrorOf([&] { rs->Field("OfficialUpdate"); }), platform::kErrItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { rs->Field("OfficialUpdate"); }), kErrItemNotFound);
   EXPECT_EQ(ErrorOf([&] { db->OpenRecordset("SELECT OfficialUpdate FROM Config", kOpenSnapshot); }), 3061);
 
   std::unique_ptr<Database> no_config = Open("no-config.mdb");
   try {
     no_config->OpenRecordset("Config", kOpenSnapshot);
     FAIL();
-  } catch (const platform::RuntimeError& e) {
-    EXPECT_EQ(e.number(), platform::kErrCannotFindTable);
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), kErrCannotFindTable);
     EXPECT_NE(e.description().find("'Config'"), std::string::npos) << e.what();
   }
   EXPECT_EQ(ErrorOf([&] { no_config->OpenRecordset("SELECT MajorVersion FROM Config", kOpenSnapshot); }),
-            platform::kErrCannotFindTable);
+            kErrCannotFindTable);
   EXPECT_EQ(First(*no_config, "Games", "Filename"), Variant("Alpha.adf"));
 
   std::unique_ptr<Database> missing = Open("games-missing-column.mdb");
   std::unique_ptr<Recordset> games = missing->OpenRecordset("Games", kOpenSnapshot);
   EXPECT_EQ(games->Field("Zandrel"), Variant("Key=Value 1"));
-  EXPECT_EQ(ErrorOf([&] { games->Field("V_TrueDriveEmu"); }), platform::kErrItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { games->Field("V_TrueDriveEmu"); }), kErrItemNotFound);
   for (const char* sql : {"SELECT V_TrueDriveEmu FROM Games", "SELECT GA_Id FROM Games WHERE V_TrueDriveEmu = 0"}) {
     try {
       missing->OpenRecordset(sql, kOpenSnapshot);
       ADD_FAILURE() << sql;
-    } catch (const platform::RuntimeError& e) {
+    } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number(), 3061) << sql;
       EXPECT_EQ(e.description(), "Too few parameters. Expected 1.") << sql;
     }
@@ -116,7 +116,7 @@ TEST_F(JetDatabaseEngineTest, MissingTablesAndColumns) {
   try {
     missing->OpenRecordset("SELECT Nope, GA_Id, nope, Nada FROM Games WHERE Nope = 1", kOpenSnapshot);
     FAIL();
-  } catch (const platform::RuntimeError& e) {
+  } catch (const RuntimeError& e) {
     EXPECT_EQ(e.description(), "Too few parameters. Expected 2.");
   }
 }
@@ -343,9 +343,9 @@ TEST_F(JetDatabaseEngineTest, RefusesQueriesItCannotAnswer) {
     const char* source;
     int32_t number;
   } cases[] = {
-      {"Nope", platform::kErrCannotFindTable},
-      {"", platform::kErrCannotFindTable},
-      {"SELECT GA_Id FROM Nope", platform::kErrCannotFindTable},
+      {"Nope", kErrCannotFindTable},
+      {"", kErrCannotFindTable},
+      {"SELECT GA_Id FROM Nope", kErrCannotFindTable},
       {"Games WHERE GA_Id = 1", 3129},
       {"SELECT GA_Id FROM Games WHERE Filename = \"x\" AND GA_Id = 1", 3075},
       {"SELECT GA_Id FROM Games WHERE Filename = 5", 3464},
@@ -365,7 +365,7 @@ TEST_F(JetDatabaseEngineTest, RecordsetAndDatabaseLifetime) {
   EXPECT_TRUE(empty->Eof());
   EXPECT_EQ(ErrorOf([&] { empty->MoveFirst(); }), 3021);
   EXPECT_EQ(ErrorOf([&] { empty->Field("GA_Id"); }), 3021);
-  EXPECT_EQ(ErrorOf([&] { empty->Field("Name"); }), platform::kErrItemNotFound);
+  EXPECT_EQ(ErrorOf([&] { empty->Field("Name"); }), kErrItemNotFound);
 
   std::unique_ptr<Recordset> rs = db->OpenRecordset("Games", kOpenSnapshot);
   rs->Close();
@@ -465,31 +465,31 @@ TEST_F(JetDatabaseEngineTest, OpenErrors) {
     std::string path;
     int32_t number;
   } cases[] = {
-      {dir.path() + "/missing.mdb", platform::kErrCouldNotFindFile},
-      {dir.path() + "/no/such/folder/games.mdb", platform::kErrCouldNotFindFile},
-      {dir.path(), platform::kErrCouldNotFindFile},
-      {dir.Write("empty.mdb", ""), platform::kErrUnrecognizedFormat},
-      {dir.Write("text.mdb", std::string(8192, 'x')), platform::kErrUnrecognizedFormat},
-      {dir.Write("ace.mdb", ace), platform::kErrUnrecognizedFormat},
-      {dir.Write("version2.mdb", version2), platform::kErrUnrecognizedFormat},
-      {dir.Write("odd-size.mdb", games + "x"), platform::kErrUnrecognizedFormat},
-      {dir.Write("header-only.mdb", games.substr(0, 4096)), platform::kErrUnrecognizedFormat},
-      {dir.Write("empty-catalog-map.mdb", catalog_map(0xFBB, 1)), platform::kErrUnrecognizedFormat},
-      {dir.Write("short-catalog-map.mdb", catalog_map(0xFB9, 0)), platform::kErrUnrecognizedFormat},
+      {dir.path() + "/missing.mdb", kErrCouldNotFindFile},
+      {dir.path() + "/no/such/folder/games.mdb", kErrCouldNotFindFile},
+      {dir.path(), kErrCouldNotFindFile},
+      {dir.Write("empty.mdb", ""), kErrUnrecognizedFormat},
+      {dir.Write("text.mdb", std::string(8192, 'x')), kErrUnrecognizedFormat},
+      {dir.Write("ace.mdb", ace), kErrUnrecognizedFormat},
+      {dir.Write("version2.mdb", version2), kErrUnrecognizedFormat},
+      {dir.Write("odd-size.mdb", games + "x"), kErrUnrecognizedFormat},
+      {dir.Write("header-only.mdb", games.substr(0, 4096)), kErrUnrecognizedFormat},
+      {dir.Write("empty-catalog-map.mdb", catalog_map(0xFBB, 1)), kErrUnrecognizedFormat},
+      {dir.Write("short-catalog-map.mdb", catalog_map(0xFB9, 0)), kErrUnrecognizedFormat},
   };
   for (const auto& c : cases) {
     try {
       engine_.OpenDatabase(c.path);
       ADD_FAILURE() << "opened " << c.path;
-    } catch (const platform::RuntimeError& e) {
+    } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number(), c.number) << c.path;
-      const std::string expected = c.number == platform::kErrCouldNotFindFile
+      const std::string expected = c.number == kErrCouldNotFindFile
                                        ? "Could not find file '" + c.path + "'."
                                        : "Unrecognized database format '" + c.path + "'.";
       EXPECT_EQ(e.description(), expected);
     }
   }
-  EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase("X:\\Games\\games.mdb"); }), platform::kErrCouldNotFindFile);
+  EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase("X:\\Games\\games.mdb"); }), kErrCouldNotFindFile);
 }
 
 // A link stands for what it points to, as when the file was opened by name.
@@ -501,8 +501,8 @@ TEST_F(JetDatabaseEngineTest, LinksAreFollowedToTheDatabase) {
   std::filesystem::create_symlink(dir / "nothing", dir / "dangling.mdb");
   std::unique_ptr<Database> db = engine_.OpenDatabase(dir / "games.mdb");
   EXPECT_FALSE(db->OpenRecordset("Config", kOpenSnapshot)->Eof());
-  EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase(dir / "folder.mdb"); }), platform::kErrCouldNotFindFile);
-  EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase(dir / "dangling.mdb"); }), platform::kErrCouldNotFindFile);
+  EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase(dir / "folder.mdb"); }), kErrCouldNotFindFile);
+  EXPECT_EQ(ErrorOf([&] { engine_.OpenDatabase(dir / "dangling.mdb"); }), kErrCouldNotFindFile);
 }
 
 // Opens `path` and runs the queries the launcher sends, reading every value:
@@ -519,19 +519,19 @@ void Exercise(JetDatabaseEngine& engine, const std::string& path) {
                               "MajorVersion"}) {
           try {
             rs->Field(f);
-          } catch (const platform::RuntimeError& e) {
-            EXPECT_TRUE(e.number() == platform::kErrItemNotFound || e.number() == platform::kErrUnrecognizedFormat)
+          } catch (const RuntimeError& e) {
+            EXPECT_TRUE(e.number() == kErrItemNotFound || e.number() == kErrUnrecognizedFormat)
                 << path << " " << f << ": " << e.what();
           }
         }
-      } catch (const platform::RuntimeError& e) {
-        EXPECT_TRUE(e.number() == platform::kErrUnrecognizedFormat || e.number() == platform::kErrCannotFindTable ||
+      } catch (const RuntimeError& e) {
+        EXPECT_TRUE(e.number() == kErrUnrecognizedFormat || e.number() == kErrCannotFindTable ||
                     e.number() == 3061 || e.number() == 3464)
             << path << " " << source << ": " << e.what();
       }
     }
-  } catch (const platform::RuntimeError& e) {
-    EXPECT_EQ(e.number(), platform::kErrUnrecognizedFormat) << path << ": " << e.what();
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), kErrUnrecognizedFormat) << path << ": " << e.what();
   }
 }
 

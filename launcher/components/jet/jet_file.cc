@@ -6,9 +6,9 @@
 
 #include "launcher/components/jet/jet_table_definition.h"
 #include "launcher/components/jet/text_compare.h"
+#include "launcher/runtime_error.h"
 #include "platform/file_ops.h"
 #include "platform/file_stream.h"
-#include "platform/runtime_error.h"
 
 namespace launcher {
 
@@ -30,11 +30,11 @@ constexpr int64_t kCatalogTable = 1;
 constexpr uint32_t kCatalogPageMask = 0x00FFFFFF;
 
 [[noreturn]] void ThrowCouldNotFind(const std::string& path) {
-  throw platform::RuntimeError(platform::kErrCouldNotFindFile, "Could not find file '" + path + "'.");
+  throw RuntimeError(kErrCouldNotFindFile, path);
 }
 
 [[noreturn]] void ThrowUnrecognized(const std::string& path) {
-  throw platform::RuntimeError(platform::kErrUnrecognizedFormat, "Unrecognized database format '" + path + "'.");
+  throw RuntimeError(kErrUnrecognizedFormat, path);
 }
 
 struct FileShape {

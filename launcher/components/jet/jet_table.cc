@@ -11,7 +11,7 @@
 #include "launcher/components/jet/jet_usage_map.h"
 #include "launcher/components/jet/jet_values.h"
 #include "launcher/components/jet/text_compare.h"
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 
 namespace launcher {
 
@@ -87,7 +87,7 @@ JetTable::JetTable(JetPages& pages, const JetFormat& format, JetTableDefinition 
 }
 
 void JetTable::Corrupt() const {
-  throw platform::RuntimeError(platform::kErrUnrecognizedFormat, "Unrecognized database format '" + path_ + "'.");
+  throw RuntimeError(kErrUnrecognizedFormat, path_);
 }
 
 std::optional<size_t> JetTable::FindColumn(std::string_view name) const {

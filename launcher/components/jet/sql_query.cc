@@ -2,16 +2,11 @@
 
 #include <limits>
 
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 
 namespace launcher {
 
 namespace {
-
-constexpr int32_t kErrInvalidStatement = 3129;
-constexpr int32_t kErrSelectClause = 3141;
-constexpr int32_t kErrFromClause = 3131;
-constexpr int32_t kErrQueryExpression = 3075;
 
 enum class TokenKind { kWord, kText, kNumber, kSymbol, kInvalid, kEnd };
 
@@ -134,8 +129,11 @@ std::string Describe(const Token& t) {
   return "'" + std::string(t.raw) + "'";
 }
 
-[[noreturn]] void Fail(int32_t number, const std::string& clause, const std::string& expected, const Token& found) {
-  throw platform::RuntimeError(number, clause + ": expected " + expected + ", found " + Describe(found) + ".");
+// The number names the clause at fault; `expression` is the WHERE clause's
+// text for the errors in it.
+[[noreturn]] void Fail(ErrorNumber number, const std::string& expression, const std::string& expected,
+                       const Token& found) {
+  throw RuntimeError(number, expression, ": expected " + expected + ", found " + Describe(found) + ".");
 }
 
 }  // namespace
@@ -145,50 +143,47 @@ SqlQuery ParseSqlQuery(std::string_view sql) {
   SqlQuery query;
 
   Token t = lexer.Next();
-  if (!IsKeyword(t, "SELECT")) Fail(kErrInvalidStatement, "Invalid SQL statement", "'SELECT'", t);
+  if (!IsKeyword(t, "SELECT")) Fail(kErrInvalidStatement, "", "'SELECT'", t);
 
-  const std::string select_clause = "Syntax error in SELECT clause";
   t = lexer.Next();
   if (IsSymbol(t, '*')) {
     t = lexer.Next();
-    if (!IsKeyword(t, "FROM")) Fail(kErrSelectClause, select_clause, "'FROM'", t);
+    if (!IsKeyword(t, "FROM")) Fail(kErrSelectClause, "", "'FROM'", t);
   } else {
     for (;;) {
-      if (!IsName(t)) Fail(kErrSelectClause, select_clause, "a column name", t);
+      if (!IsName(t)) Fail(kErrSelectClause, "", "a column name", t);
       query.columns.push_back(t.text);
       t = lexer.Next();
       if (IsSymbol(t, ',')) {
         t = lexer.Next();
         continue;
       }
-      if (!IsKeyword(t, "FROM")) Fail(kErrSelectClause, select_clause, "',' or 'FROM'", t);
+      if (!IsKeyword(t, "FROM")) Fail(kErrSelectClause, "", "',' or 'FROM'", t);
       break;
     }
   }
 
-  const std::string from_clause = "Syntax error in FROM clause";
   t = lexer.Next();
-  if (!IsName(t)) Fail(kErrFromClause, from_clause, "a table name", t);
+  if (!IsName(t)) Fail(kErrFromClause, "", "a table name", t);
   query.table = t.text;
 
-  std::string clause = from_clause;
-  int32_t number = kErrFromClause;
+  std::string expression;
+  ErrorNumber number = kErrFromClause;
   t = lexer.Next();
   if (IsKeyword(t, "WHERE")) {
     const size_t expression_start = t.end;
-    clause = "Syntax error in query expression '";
     size_t first = expression_start;
     while (first < sql.size() && IsSpace(sql[first])) ++first;
     size_t last = sql.size();
     while (last > first && IsSpace(sql[last - 1])) --last;
     if (last > first && sql[last - 1] == ';') --last;
     while (last > first && IsSpace(sql[last - 1])) --last;
-    clause += std::string(sql.substr(first, last - first)) + "'";
+    expression = sql.substr(first, last - first);
     number = kErrQueryExpression;
 
     SqlCondition condition;
     t = lexer.Next();
-    if (!IsName(t)) Fail(number, clause, "a column name", t);
+    if (!IsName(t)) Fail(number, expression, "a column name", t);
     condition.column = t.text;
     t = lexer.Next();
     if (IsSymbol(t, '=')) {
@@ -196,7 +191,7 @@ SqlQuery ParseSqlQuery(std::string_view sql) {
     } else if (IsKeyword(t, "LIKE")) {
       condition.op = SqlOperator::kLike;
     } else {
-      Fail(number, clause, "'=' or 'LIKE'", t);
+      Fail(number, expression, "'=' or 'LIKE'", t);
     }
     t = lexer.Next();
     if (t.kind == TokenKind::kText) {
@@ -205,17 +200,17 @@ SqlQuery ParseSqlQuery(std::string_view sql) {
     } else if (t.kind == TokenKind::kNumber) {
       condition.value.number = t.number;
     } else {
-      Fail(number, clause, "a \"text\" or a whole number", t);
+      Fail(number, expression, "a \"text\" or a whole number", t);
     }
     query.where = std::move(condition);
     t = lexer.Next();
-    if (!IsSymbol(t, ';') && t.kind != TokenKind::kEnd) Fail(number, clause, "the end of the statement", t);
+    if (!IsSymbol(t, ';') && t.kind != TokenKind::kEnd) Fail(number, expression, "the end of the statement", t);
   } else if (!IsSymbol(t, ';') && t.kind != TokenKind::kEnd) {
-    Fail(number, clause, "'WHERE' or the end of the statement", t);
+    Fail(number, expression, "'WHERE' or the end of the statement", t);
   }
   if (IsSymbol(t, ';')) {
     t = lexer.Next();
-    if (t.kind != TokenKind::kEnd) Fail(number, clause, "the end of the statement", t);
+    if (t.kind != TokenKind::kEnd) Fail(number, expression, "the end of the statement", t);
   }
   return query;
 }

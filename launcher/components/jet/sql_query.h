@@ -37,7 +37,7 @@ struct SqlQuery {
   bool operator==(const SqlQuery&) const = default;
 };
 
-// Raises platform::RuntimeError (3129, 3141, 3131 or 3075, after the clause
+// Raises RuntimeError (3129, 3141, 3131 or 3075, after the clause
 // at fault) for text outside the subset; the description quotes the part
 // that was not understood.
 SqlQuery ParseSqlQuery(std::string_view sql);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime_error.h"
+#include "launcher/runtime_error.h"
 
 namespace launcher {
 namespace {
@@ -98,7 +98,7 @@ TEST(SqlQueryTest, RefusesWhatItDoesNotUnderstand) {
     try {
       ParseSqlQuery(c.sql);
       ADD_FAILURE() << "accepted: " << c.sql;
-    } catch (const platform::RuntimeError& e) {
+    } catch (const RuntimeError& e) {
       EXPECT_EQ(e.number(), c.number) << c.sql << ": " << e.what();
       EXPECT_NE(e.description().find(c.quoted), std::string::npos) << c.sql << ": " << e.what();
     }
@@ -109,7 +109,7 @@ TEST(SqlQueryTest, QueryExpressionErrorsQuoteTheCondition) {
   try {
     ParseSqlQuery("SELECT GA_Id FROM Games WHERE Filename LIKE \"*.adf\" OR 1 ;");
     FAIL();
-  } catch (const platform::RuntimeError& e) {
+  } catch (const RuntimeError& e) {
     EXPECT_EQ(e.description(),
               "Syntax error in query expression 'Filename LIKE \"*.adf\" OR 1': expected the end of the statement, "
               "found 'OR'.");

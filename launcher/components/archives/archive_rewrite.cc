@@ -1,0 +1,337 @@
+#include "launcher/components/archives/archive_rewrite.h"
+
+#include <charconv>
+#include <set>
+
+#include "launcher/components/archives/archive_name_storage.h"
+#include "launcher/components/archives/legacy_zip_sink.h"
+#include "launcher/components/archives/libarchive_sink.h"
+#include "platform/file_stream.h"
+#include "platform/host_path.h"
+#include "platform/owned_files.h"
+#include "platform/process_status.h"
+#include "platform/termination_signals.h"
+#include "platform/host_separators.h"
+
+namespace launcher {
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kMaxTempStem = 200;  // keeps the temporary name within NAME_MAX
+constexpr char kTempMark[] = ".rewrite-";
+
+// Checked between pieces of work, so a request to end leaves no half-written file.
+bool Stopped(const platform::WorkProgress* progress, std::string* error) {
+  if (platform::TerminationRequested()) {
+    *error = std::string("the launcher was told to stop (") + platform::TerminationSignalName() + ")";
+    return true;
+  }
+  if (progress && progress->cancelled()) {
+    *error = "cancelled by the user";
+    return true;
+  }
+  return false;
+}
+
+// "<folder>", "<name>" of a host path.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const size_t slash = path.find_last_of(platform::kHostSeparators);
+  return {platform::HostParentFolder(path), slash == std::string::npos ? path : path.substr(slash + 1)};
+}
+
+// ".<name>.rewrite-": what every temporary file of this archive starts with;
+// the writing process's id follows, then a unique part.
+std::string TempStem(const std::string& name) {
+  std::string stem(1, '.');
+  stem.append(name, 0, kMaxTempStem).append(kTempMark);
+  return stem;
+}
+
+// What was written of one entry, to compare the read-back with.
+struct Written {
+  std::string name;
+  bool zip_utf8 = false;
+  bool folder = false;
+  uint64_t size = 0;
+  uint64_t hash = 0;
+};
+
+// FNV-1a: enough to tell a damaged copy from an intact one.
+class Hash {
+ public:
+  void Add(const char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      value_ = (value_ ^ static_cast<unsigned char>(data[i])) * 0x100000001b3ull;
+    }
+  }
+  uint64_t value() const { return value_; }
+
+ private:
+  uint64_t value_ = 0xcbf29ce484222325ull;
+};
+
+// Names as read back: "\" and "/" alike, no trailing "/" on folders.
+std::string Comparable(std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  while (!name.empty() && name.back() == '/') name.pop_back();
+  return name;
+}
+
+bool SameFile(const platform::FileStatus& a, const platform::FileStatus& b) {
+  return a.kind == b.kind && a.size == b.size && a.modified_ns == b.modified_ns && a.device == b.device &&
+         a.inode == b.inode;
+}
+
+// Removes the temporary file unless the archive took its place.
+class TempFile {
+ public:
+  explicit TempFile(std::string path) : path_(std::move(path)) {}
+  ~TempFile() {
+    if (!path_.empty()) platform::RemoveTree(path_);
+  }
+  void Release() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+class Rewriter {
+ public:
+  Rewriter(const RewritePlan& plan, ArchiveSink& sink, platform::WorkProgress* progress)
+      : plan_(plan), sink_(sink), progress_(progress) {}
+
+  bool WriteAll(std::string* error) {
+    ArchiveReader reader;
+    if (reader.Open(plan_.archive) != ArchiveReader::OpenResult::kOpened) {
+      *error = "it can no longer be read" + (reader.error().empty() ? "" : ": " + reader.error());
+      return false;
+    }
+    const std::set<size_t> changed(plan_.changed.begin(), plan_.changed.end());
+    ArchiveEntryInfo info;
+    size_t next = 0;
+    while (next < plan_.entries.size() && reader.Next(&info)) {
+      const UnpackedEntry& entry = plan_.entries[next];
+      if (info.name != entry.name) continue;  // an unnamed folder, left out when unpacking too
+      ++next;
+      const uint32_t permissions = info.permissions ? info.permissions : 0644;
+      SinkEntry out{entry.name, info.zip_utf8, entry.folder, entry.size, info.modified, permissions};
+      if (entry.folder) {
+        if (!Begin(out, error) || !sink_.End(error)) return false;
+      } else if (changed.count(next - 1)) {
+        if (!CopyFile(out, entry.path, error)) return false;
+      } else {
+        if (!Begin(out, error) || !Copy(reader, entry.size, error) || !sink_.End(error)) return false;
+      }
+    }
+    if (!reader.error().empty() || next != plan_.entries.size()) {
+      *error = reader.error().empty() ? "it changed while the game ran" : "it can no longer be read: " + reader.error();
+      return false;
+    }
+    for (const std::string& path : plan_.added) {
+      SinkEntry added;
+      added.name = path;
+      if (!CopyFile(added, path, error)) return false;
+    }
+    comment_ = reader.comment();
+    return sink_.Finish(comment_, error);
+  }
+
+  const std::vector<Written>& written() const { return written_; }
+  const std::string& comment() const { return comment_; }
+
+ private:
+  bool Begin(const SinkEntry& entry, std::string* error) {
+    const bool utf8 = entry.zip_utf8.value_or(ZipNameIsUtf8(entry.name));
+    written_.push_back({Comparable(entry.name), utf8, entry.folder, 0, Hash().value()});
+    return sink_.Begin(entry, error);
+  }
+
+  // Exactly `size` bytes from `source` into the sink.
+  template <typename Source>
+  bool Copy(Source& source, uint64_t size, std::string* error) {
+    std::vector<char> buffer(kChunk);
+    Hash hash;
+    uint64_t done = 0;
+    while (true) {
+      int64_t n = source.Read(buffer.data(), buffer.size());
+      if (n < 0) {
+        *error = QuotedName(written_.back().name) + " cannot be read";
+        return false;
+      }
+      if (n == 0) break;
+      if (Stopped(progress_, error)) return false;
+      if (progress_) progress_->Add(static_cast<uint64_t>(n));
+      done += static_cast<uint64_t>(n);
+      if (done > size) break;
+      hash.Add(buffer.data(), static_cast<size_t>(n));
+      if (!sink_.Write(buffer.data(), static_cast<size_t>(n), error)) return false;
+    }
+    if (done != size) {
+      *error = QuotedName(written_.back().name) + " changed size while it was being written";
+      return false;
+    }
+    written_.back().size = done;
+    written_.back().hash = hash.value();
+    return true;
+  }
+
+  // The current content of `file` (below the unpacked folder) as `entry`
+  // (its name and permissions).
+  bool CopyFile(SinkEntry entry, const std::string& file, std::string* error) {
+    platform::FileStatus status;
+    std::string why;
+    std::unique_ptr<platform::InputFile> in = platform::InputFile::OpenBeneath(plan_.folder, file, &status, &why);
+    if (!in) {
+      *error = "the unpacked file \"" + PrintableName(entry.name) + "\" cannot be read";
+      if (!why.empty()) *error += ": " + why;
+      return false;
+    }
+    entry.folder = false;
+    entry.size = status.size;
+    entry.modified = status.modified_ns / 1000000000;
+    return Begin(entry, error) && Copy(*in, status.size, error) && sink_.End(error);
+  }
+
+  const RewritePlan& plan_;
+  ArchiveSink& sink_;
+  platform::WorkProgress* const progress_;
+  std::vector<Written> written_;
+  std::string comment_;
+};
+
+// Reads the new archive back and compares every entry with what was written.
+bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewriter, platform::WorkProgress* progress,
+            std::string* error) {
+  const std::vector<Written>& written = rewriter.written();
+  ArchiveReader reader;
+  if (reader.Open(path) != ArchiveReader::OpenResult::kOpened || reader.format() != format) {
+    *error = "the new archive cannot be read back";
+    return false;
+  }
+  const bool zip = format == ArchiveFormat::kZip;
+  if (zip && reader.comment() != rewriter.comment()) {
+    *error = "the new archive does not read back as written (its comment)";
+    return false;
+  }
+  ArchiveEntryInfo info;
+  std::vector<char> buffer(kChunk);
+  size_t i = 0;
+  for (; reader.Next(&info); ++i) {
+    const bool folder = info.type == EntryType::kFolder;
+    Hash hash;
+    uint64_t size = 0;
+    for (int64_t n; (n = reader.Read(buffer.data(), buffer.size())) != 0;) {
+      if (n < 0 || Stopped(progress, error)) break;
+      if (progress) progress->Add(static_cast<uint64_t>(n));
+      hash.Add(buffer.data(), static_cast<size_t>(n));
+      size += static_cast<uint64_t>(n);
+    }
+    if (!error->empty()) return false;
+    if (i >= written.size() || Comparable(info.name) != written[i].name || folder != written[i].folder ||
+        size != written[i].size || hash.value() != written[i].hash ||
+        (zip && info.zip_utf8 != std::optional<bool>(written[i].zip_utf8))) {
+      *error = "the new archive does not read back as written (entry \"" + PrintableName(info.name) + "\")";
+      return false;
+    }
+  }
+  if (!reader.error().empty() || i != written.size()) {
+    *error = "the new archive does not read back as written" +
+             (reader.error().empty() ? std::string() : ": " + reader.error());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, platform::WorkProgress* progress) {
+  auto failing = [&](const char* step) { return fault && fault(step); };
+  const platform::FileStatus current = platform::StatusOf(plan.archive);
+  if (!SameFile(current, plan.unpacked)) return "it changed while the game ran";
+  const ArchiveFormat format = plan.legacy ? ArchiveFormat::kZip : plan.format;
+  if (!plan.legacy && !CanWriteFormat(format)) {
+    return std::string(ArchiveFormatName(format)) + " archives cannot be written";
+  }
+  // Replacing it would make a read-only archive writable, or someone else's ours.
+  if ((current.permissions & 0222) == 0) return "it is read-only";
+  const bool foreign = !platform::OwnedByCurrentUser(current);
+  if (foreign && platform::CurrentUserId() != 0) return "it belongs to another user";
+  // The caller leaves out what CanStoreAddedName refuses; one that slipped
+  // through must not fail halfway or come back under another name.
+  for (const std::string& path : plan.added) {
+    if (!CanStoreAddedName(plan.format, plan.legacy, path)) {
+      return "the added file \"" + PrintableName(path) + "\" has a name " + ArchiveFormatName(format) +
+             " archives cannot hold";
+    }
+  }
+
+  const auto [folder, name] = SplitPath(plan.archive);
+  const std::string stem = TempStem(name) + std::to_string(platform::CurrentProcessId()) + "-";
+  std::string error;
+  std::unique_ptr<platform::OutputFile> out = platform::OutputFile::CreateUnique(folder, stem, &error);
+  if (!out) return "a new archive cannot be made beside it: " + error;
+  TempFile temp(out->path());
+  platform::SetPermissions(out->path(), plan.unpacked.permissions & 0777);
+  if (foreign && !platform::TakeOwnerOf(out->path(), current)) return "it belongs to another user";
+
+  std::unique_ptr<ArchiveSink> sink =
+      plan.legacy ? OpenLegacyZipSink(out.get()) : OpenLibarchiveSink(format, out.get(), &error);
+  if (!sink) return "the new archive cannot be started: " + error;
+  Rewriter rewriter(plan, *sink, progress);
+  if (!rewriter.WriteAll(&error) || failing("write") || !out->Sync(&error) || !out->Close(&error)) {
+    if (progress && progress->cancelled()) return "cancelled by the user";
+    return "writing the new archive failed" + (error.empty() ? "" : ": " + error);
+  }
+  sink.reset();
+  if (failing("verify") || !Verify(out->path(), format, rewriter, progress, &error)) {
+    return error.empty() ? "the new archive does not read back as written" : error;
+  }
+  // Someone else's change in the meantime wins over ours.
+  if (!SameFile(platform::StatusOf(plan.archive), plan.unpacked)) return "it changed while the game ran";
+  if (Stopped(progress, &error)) return error;
+  if (failing("replace") || !platform::ReplaceFile(out->path(), plan.archive, &error)) {
+    return "the new archive cannot take the old one's place" + (error.empty() ? "" : ": " + error);
+  }
+  temp.Release();
+  platform::SyncFolder(folder);
+  return "";
+}
+
+uint64_t RewriteBytes(const RewritePlan& plan) {
+  const std::set<size_t> changed(plan.changed.begin(), plan.changed.end());
+  uint64_t total = 0;
+  for (size_t i = 0; i < plan.entries.size(); ++i) {
+    if (plan.entries[i].folder) continue;
+    total += changed.count(i) ? platform::StatusOf(plan.folder + "/" + plan.entries[i].path).size : plan.entries[i].size;
+  }
+  for (const std::string& path : plan.added) total += platform::StatusOf(plan.folder + "/" + path).size;
+  // Written once, read back once.
+  return 2 * total;
+}
+
+bool ArchiveChangedSince(const RewritePlan& plan) { return !SameFile(platform::StatusOf(plan.archive), plan.unpacked); }
+
+void RemoveStaleRewriteFiles(const std::string& archive) {
+  const auto [folder, name] = SplitPath(archive);
+  const std::string stem = TempStem(name);
+  std::optional<std::vector<std::string>> names = platform::ListFolder(folder);
+  if (!names) return;
+  for (const std::string& entry : *names) {
+    if (entry.size() <= stem.size() || entry.compare(0, stem.size(), stem) != 0) continue;
+    // "<pid>-XXXXXX": only a file whose writer is known to have ended goes.
+    const std::string rest = entry.substr(stem.size());
+    const size_t dash = rest.find('-');
+    if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 6) continue;
+    int64_t pid = 0;
+    auto [stop, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    if (ec != std::errc() || stop != rest.data() + dash || platform::ProcessIsRunning(pid)) continue;
+    const std::string path = folder + "/" + entry;
+    const platform::FileStatus status = platform::StatusOf(path);
+    if (status.kind == platform::EntryKind::kFile && platform::OwnedByCurrentUser(status)) platform::RemoveTree(path);
+  }
+}
+
+}  // namespace launcher

@@ -1,0 +1,157 @@
+#include "launcher/components/archives/archive_write_back.h"
+
+#include "launcher/components/archives/archive_changes.h"
+#include "launcher/components/archives/archive_name_storage.h"
+#include "platform/termination_signals.h"
+
+namespace launcher {
+
+namespace {
+
+constexpr size_t kListedNames = 10;
+
+std::string NameList(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < kListedNames; ++i) text += "\n  " + PrintableName(names[i]);
+  if (names.size() > kListedNames) text += "\n  ... and " + std::to_string(names.size() - kListedNames) + " more";
+  return text;
+}
+
+std::string ChangeList(const std::vector<std::string>& changed, const std::vector<std::string>& added) {
+  std::string text;
+  if (!changed.empty()) text += "\n\nChanged:" + NameList(changed);
+  if (!added.empty()) text += "\n\nAdded:" + NameList(added);
+  return text;
+}
+
+bool AskYesNo(platform::Dialog& dialog, const std::string& text, platform::DialogAnswer default_answer) {
+  const platform::MessageBox box{text, kArchiveBoxTitle, platform::DialogIcon::kNone,
+                                 platform::DialogButtons::kYesNo, default_answer};
+  return dialog.Show(box) == platform::DialogAnswer::kYes;
+}
+
+void Tell(platform::Dialog& dialog, const std::string& text, platform::DialogIcon icon) {
+  dialog.Show({text, kArchiveBoxTitle, icon, platform::DialogButtons::kOk, platform::DialogAnswer::kOk});
+}
+
+}  // namespace
+
+std::string WriteBackChanges(const std::string& display, RewritePlan plan, const ReZipSettings& settings,
+                             platform::Dialog& dialog, const KeepChangesFn& keep, const RewriteFault& fault) {
+  if (settings.games == kFalse) return "";
+  const bool notify = settings.notify != kFalse;
+  // Nothing that was to go back is lost: it is kept before anything is said.
+  auto failed = [&](const std::string& reason, const std::vector<std::string>& kept, const std::string& list) {
+    std::string text = "Nothing was written back into " + display + ": " + reason;
+    if (!kept.empty()) text += "; " + keep(kept);
+    // A launcher told to stop ends without waiting for anyone to read a box.
+    if (notify && !platform::TerminationRequested()) Tell(dialog, text + list, platform::DialogIcon::kWarning);
+    return text;
+  };
+
+  auto paths = [&](const ArchiveChanges& found) {
+    std::vector<std::string> all;
+    for (size_t i : found.changed) all.push_back(plan.entries[i].path);
+    all.insert(all.end(), found.added.begin(), found.added.end());
+    return all;
+  };
+  // Another run of the game, or someone else, wrote it meanwhile: this run's
+  // own changes are told from the files as they were unpacked.
+  if (ArchiveChangedSince(plan)) {
+    ArchiveChanges own = ChangesSinceUnpacked(plan.folder, plan.entries);
+    if (settings.additional == kReZipIgnore) own.added.clear();
+    if (own.changed.empty() && own.added.empty()) return "";
+    std::vector<std::string> changed;
+    for (size_t i : own.changed) changed.push_back(plan.entries[i].path);
+    return failed("it changed while the game ran; the archive was left as it was", paths(own),
+                  ChangeList(changed, own.added));
+  }
+  ArchiveChanges changes = FindChanges(plan.archive, plan.folder, plan.entries);
+  if (!changes.ok) return failed("it " + changes.error, paths(ChangesSinceUnpacked(plan.folder, plan.entries)), "");
+  std::vector<std::string> changed;
+  for (size_t i : changes.changed) changed.push_back(plan.entries[i].path);
+  auto with_added = [&] { return paths(changes); };
+
+  const bool legacy = settings.legacy != kFalse;
+  if (!legacy && !CanWriteFormat(plan.format)) {
+    // Nothing can be written, so nothing is asked: only say what is lost.
+    if (settings.additional != kReZipZip && settings.additional != kReZipAsk) changes.added.clear();
+    if (changes.changed.empty() && changes.added.empty()) return "";
+    return failed(std::string(ArchiveFormatName(plan.format)) +
+                      " archives cannot be written (ReZipLegacy=1 in Settings.ini would rewrite it as a zip archive)",
+                  with_added(), ChangeList(changed, changes.added));
+  }
+
+  // Added files are asked about first: without them there may be nothing to write.
+  bool asked_about_added = false;
+  if (!changes.added.empty()) {
+    bool take = settings.additional == kReZipZip;
+    if (settings.additional == kReZipAsk) {
+      take = AskYesNo(dialog,
+                      "The game added " + std::to_string(changes.added.size()) + " new file" +
+                          (changes.added.size() == 1 ? "" : "s") + ":" + NameList(changes.added) + "\n\nAdd " +
+                          (changes.added.size() == 1 ? "it" : "them") + " to " + display + "?",
+                      platform::DialogAnswer::kNo);
+      asked_about_added = true;
+    }
+    if (!take) changes.added.clear();
+  }
+  // Added files whose names the archive cannot hold stay out of it, and are
+  // kept with what could not go back; everything else still goes in.
+  std::vector<std::string> unstorable;
+  std::erase_if(changes.added, [&](const std::string& path) {
+    if (CanStoreAddedName(plan.format, legacy, path)) return false;
+    unstorable.push_back(path);
+    return true;
+  });
+  auto not_held = [&] {
+    std::string names;
+    for (size_t i = 0; i < unstorable.size() && i < kListedNames; ++i) {
+      names += (i ? ", \"" : "\"") + PrintableName(unstorable[i]) + "\"";
+    }
+    if (unstorable.size() > kListedNames) names += " and " + std::to_string(unstorable.size() - kListedNames) + " more";
+    return "Not written back into " + display + ", which cannot hold the name" + (unstorable.size() == 1 ? "" : "s") +
+           " of " + names + "; " + keep(unstorable);
+  };
+  if (changes.changed.empty() && changes.added.empty()) {
+    if (unstorable.empty()) return "";
+    const std::string text = not_held();
+    if (notify) Tell(dialog, text, platform::DialogIcon::kWarning);
+    return text;
+  }
+  const std::string list = ChangeList(changed, changes.added);
+
+  // A Yes to adding files that are all there is to write needs no second question.
+  if (settings.ask != kFalse && !(asked_about_added && changes.changed.empty()) &&
+      !AskYesNo(dialog, "Write the changes back into " + display + "?" + list, platform::DialogAnswer::kYes)) {
+    return "";
+  }
+
+  plan.legacy = legacy;
+  plan.changed = changes.changed;
+  plan.added = changes.added;
+  // From here a request to end the launcher waits for the archive to be whole again.
+  platform::HeldTermination held;
+  std::string error;
+  platform::WorkProgress progress;
+  progress.Expect(RewriteBytes(plan));
+  platform::RunWithProgress(&dialog, {kArchiveBoxTitle, "Writing changes back into " + display}, progress,
+                            [&] { error = RewriteArchive(plan, fault, &progress); });
+  if (!error.empty()) {
+    std::vector<std::string> kept = with_added();
+    kept.insert(kept.end(), unstorable.begin(), unstorable.end());
+    return failed(error + "; the archive was left as it was", kept, list);
+  }
+  const std::string left_out = unstorable.empty() ? "" : not_held();
+  if (notify && !platform::TerminationRequested()) {
+    std::string text = "Written back into " + display + ":" + list;
+    if (legacy && plan.format != ArchiveFormat::kZip) {
+      text += "\n\nIt is now a zip archive (it was " + std::string(ArchiveFormatName(plan.format)) + ").";
+    }
+    if (!left_out.empty()) text += "\n\n" + left_out;
+    Tell(dialog, text, left_out.empty() ? platform::DialogIcon::kInformation : platform::DialogIcon::kWarning);
+  }
+  return left_out;
+}
+
+}  // namespace launcher

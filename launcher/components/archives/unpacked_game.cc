@@ -1,0 +1,137 @@
+#include "launcher/components/archives/unpacked_game.h"
+
+#include <string_view>
+
+#include "launcher/components/archives/archive_reader.h"
+#include "launcher/components/archives/archive_recovery.h"
+#include "launcher/components/archives/archive_unpack.h"
+#include "launcher/components/archives/file_to_run.h"
+#include "platform/file_ops.h"
+#include "platform/host_separators.h"
+
+namespace launcher {
+
+namespace {
+
+// The bytes the archive's headers promise, read from a second look at it
+// while the unpacking runs. Left unknown for RAR, where passing over an
+// entry of a solid archive means unpacking it.
+void ExpectUnpacked(const std::string& archive, ArchiveFormat format, platform::WorkProgress& work) {
+  if (format == ArchiveFormat::kRar) return;
+  ArchiveReader reader;
+  if (reader.Open(archive) != ArchiveReader::OpenResult::kOpened) return;
+  uint64_t total = 0;
+  for (ArchiveEntryInfo info; reader.Next(&info);) {
+    if (work.finished() || work.cancelled()) return;
+    if (info.type != EntryType::kFile) continue;
+    if (info.size < 0) return;
+    total += static_cast<uint64_t>(info.size);
+  }
+  if (reader.error().empty()) work.Expect(total);
+}
+
+}  // namespace
+
+UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
+  UnpackOutcome outcome;
+  auto fail = [&](const std::string& text) {
+    outcome.game.reset();
+    outcome.error = "The archive " + request.display + " " + text;
+    return std::move(outcome);
+  };
+
+  // Written back to where the data lives, not over a link pointing there.
+  std::optional<std::string> archive = platform::RealPath(request.archive);
+  if (!archive) return fail("cannot be found");
+  // What a launcher killed while writing this archive back left beside it.
+  RemoveStaleRewriteFiles(*archive);
+  const platform::FileStatus status = platform::StatusOf(*archive);
+
+  ArchiveReader reader;
+  switch (reader.Open(*archive)) {
+    case ArchiveReader::OpenResult::kNotAnArchive:
+      return outcome;
+    case ArchiveReader::OpenResult::kFailed:
+      // Not known to be an archive at all.
+      return {nullptr, "The game file " + request.display + " " + reader.error()};
+    case ArchiveReader::OpenResult::kOpened:
+      break;
+  }
+
+  // Only an archive needs the temporary folder, so only now is its absence an error.
+  if (request.temp_folder.empty()) {
+    return fail("cannot be unpacked: the temporary folder \"" + request.temp_display + "\" does not exist");
+  }
+  std::unique_ptr<UnpackedGame> game(new UnpackedGame());
+  game->display_ = request.display;
+  game->temp_host_ = request.temp_folder;
+  game->temp_display_ = request.temp_display;
+  std::string error;
+  game->folder_ = UnpackFolder::Create(request.temp_folder, &error);
+  if (!game->folder_) return fail("cannot be unpacked: " + error);
+  game->content_ = game->folder_->content();
+
+  UnpackResult unpacked;
+  platform::WorkProgress progress;
+  platform::RunWithProgress(
+      request.progress, {kArchiveBoxTitle, "Unpacking " + request.display}, progress,
+      [&] { unpacked = UnpackArchive(reader, game->content_, request.limits, &progress); },
+      [&](platform::WorkProgress& work) { ExpectUnpacked(*archive, reader.format(), work); });
+  if (unpacked.cancelled) {
+    outcome.game.reset();
+    outcome.error = "The launch was cancelled by the user while " + request.display + " was being unpacked";
+    return outcome;
+  }
+  if (!unpacked.ok) return fail(unpacked.error);
+  std::optional<size_t> chosen = ChooseFileToRun(unpacked.entries, request.file_to_run, request.filename_index, &error);
+  if (!chosen) return fail(error);
+  game->run_file_ = game->content_ + "/" + unpacked.entries[*chosen].path;
+  if (!game->folder_->MarkUnpacked(*archive))
+    return fail("cannot be unpacked: " + game->folder_->path() + " cannot be written");
+
+  game->plan_.archive = *archive;
+  game->plan_.unpacked = status;
+  game->plan_.format = reader.format();
+  game->plan_.folder = game->content_;
+  game->plan_.entries = std::move(unpacked.entries);
+  outcome.game = std::move(game);
+  return outcome;
+}
+
+void UnpackedGame::ShareWith(int64_t emulator_pid) { folder_->AddUser(emulator_pid); }
+
+void UnpackedGame::LeaveWith(int64_t emulator_pid) { folder_->HandOver(emulator_pid); }
+
+std::string UnpackedGame::WriteBack(const ReZipSettings& settings, platform::Dialog& dialog,
+                                    const RewriteFault& fault) {
+  return WriteBackChanges(
+      display_, plan_, settings, dialog, [this](const std::vector<std::string>& paths) { return KeepChanges(paths); },
+      fault);
+}
+
+std::string UnpackedGame::KeepChanges(const std::vector<std::string>& paths) {
+  std::string error;
+  std::optional<std::string> kept = launcher::KeepChanges(folder_->path(), plan_.archive, content_, paths, &error);
+  if (kept && error.empty()) return "the changes are kept in " + Display(*kept);
+  // Never removed while it holds what could not be kept elsewhere; a later run tries again.
+  folder_->Keep();
+  if (kept) {
+    return "the changes are kept in " + Display(*kept) + " and, where they could not be moved (" + error + "), in " +
+           Display(content_);
+  }
+  return "the changes are kept in " + Display(content_) + " (" + error + ")";
+}
+
+std::string UnpackedGame::Display(const std::string& host) const {
+  const std::string_view separators = platform::kHostSeparators;
+  if (temp_display_.empty() || host.size() <= temp_host_.size() || host.compare(0, temp_host_.size(), temp_host_) != 0 ||
+      separators.find(host[temp_host_.size()]) == std::string_view::npos) {
+    return host;
+  }
+  std::string text = temp_display_;
+  if (text.back() != '\\') text += '\\';
+  for (size_t i = temp_host_.size() + 1; i < host.size(); ++i) text += host[i] == '/' ? '\\' : host[i];
+  return text;
+}
+
+}  // namespace launcher

@@ -1,0 +1,177 @@
+#include "launcher/components/archives/unpacked_game.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "launcher/components/archives/leftover_folders.h"
+#include "launcher/components/archives/test_archives.h"
+#include "launcher/components/archives/test_own_folder.h"
+#include "platform/process_status.h"
+#include "platform/scripted_dialog.h"
+#include "platform/test_folder.h"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UnpackedGameTest : public testing::Test {
+ protected:
+  UnpackedGameTest() {
+    t_.MakeFolder("Games");
+    t_.MakeFolder("Temp");
+  }
+
+  UnpackOutcome Unpack(const std::string& file, const std::string& file_to_run = "", int32_t index = 0,
+                       ArchiveLimits limits = {}, platform::Dialog* progress = nullptr) {
+    UnpackRequest request;
+    request.archive = t_ / ("Games/" + file);
+    request.display = "C:\\Games\\" + file;
+    request.temp_folder = t_ / "Temp";
+    request.temp_display = "C:\\Temp";
+    request.limits = limits;
+    request.file_to_run = file_to_run;
+    request.filename_index = index;
+    request.progress = progress;
+    return UnpackedGame::Unpack(request);
+  }
+
+  bool TempIsEmpty() const { return test::NothingLeftIn(t_ / "Temp"); }
+
+  platform::TestFolder t_;
+};
+
+TEST_F(UnpackedGameTest, RunsTheChosenFileFromAFolderUnderTemp) {
+  ASSERT_TRUE(
+      test::WriteArchive(t_ / "Games/Game.zip", "zip",
+                         {{"Manual.txt", "read me"}, {"Disks/Disk 1.adf", "one"}, {"Disks/Disk 2.adf", "two"}}));
+  std::string folder;
+  {
+    UnpackOutcome by_name = Unpack("Game.zip", "disk 2.ADF");
+    ASSERT_TRUE(by_name.game) << by_name.error;
+    folder = by_name.game->folder();
+    EXPECT_EQ(fs::path(folder).parent_path().parent_path().parent_path(), fs::path(t_ / "Temp"));
+    EXPECT_EQ(by_name.game->run_file(), folder + "/Disks/Disk 2.adf");
+    EXPECT_EQ(platform::ReadHostFile(by_name.game->run_file()), "two");
+
+    UnpackOutcome by_index = Unpack("Game.zip", "", 1);
+    ASSERT_TRUE(by_index.game) << by_index.error;
+    EXPECT_NE(by_index.game->folder(), folder) << "each run has a folder of its own";
+    EXPECT_EQ(platform::ReadHostFile(by_index.game->run_file()), "one");
+  }
+  EXPECT_TRUE(TempIsEmpty()) << "the folders go with the games";
+  EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip").size(), 3u);
+}
+
+TEST_F(UnpackedGameTest, NonArchivePassesThroughUntouched) {
+  const std::string disk = std::string(512, '\0') + "not an archive";
+  t_.Write("Games/Game.adf", disk);
+  UnpackOutcome outcome = Unpack("Game.adf", "Game.adf");
+  EXPECT_FALSE(outcome.game);
+  EXPECT_EQ(outcome.error, "");
+  EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.adf"), disk);
+  EXPECT_TRUE(TempIsEmpty());
+}
+
+TEST_F(UnpackedGameTest, FailuresNameTheArchiveAndLeaveNothing) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "x"}, {"Extra.adf", "y"}}));
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Evil.zip", "zip", {{"Game.adf", "x"}, {"../../outside", "y"}}));
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Empty.zip", "zip", {{"Folder/", "", test::Entry::kFolder}}));
+  struct Case {
+    const char* file;
+    const char* file_to_run;
+    ArchiveLimits limits;
+    std::string error;
+  } cases[] = {
+      {"Game.zip", "Other.adf", {}, "The archive C:\\Games\\Game.zip does not hold the file to run \"Other.adf\""},
+      {"Evil.zip",
+       "",
+       {},
+       "The archive C:\\Games\\Evil.zip holds the entry \"../../outside\", which leads out of its folder"},
+      {"Game.zip",
+       "",
+       {2048, 1},
+       "The archive C:\\Games\\Game.zip holds more than 1 entries (the limit is [Archives] MaxEntries in "
+       "Emulators.ini)"},
+      {"Empty.zip", "", {}, "The archive C:\\Games\\Empty.zip holds no files"},
+  };
+  for (const Case& c : cases) {
+    UnpackOutcome outcome = Unpack(c.file, c.file_to_run, 0, c.limits);
+    EXPECT_FALSE(outcome.game) << c.file;
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_TRUE(TempIsEmpty()) << c.file;
+  }
+  EXPECT_FALSE(fs::exists(t_ / "outside"));
+
+  UnpackRequest no_temp;
+  no_temp.archive = t_ / "Games/Game.zip";
+  no_temp.display = "C:\\Games\\Game.zip";
+  no_temp.temp_display = "C:\\Tembrel";
+  EXPECT_EQ(UnpackedGame::Unpack(no_temp).error,
+            "The archive C:\\Games\\Game.zip cannot be unpacked: the temporary folder \"C:\\Tembrel\" does not exist");
+}
+
+TEST_F(UnpackedGameTest, LeftWithARunningEmulatorItStays) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "x"}}));
+  std::string folder;
+  {
+    UnpackOutcome outcome = Unpack("Game.zip");
+    ASSERT_TRUE(outcome.game) << outcome.error;
+    folder = outcome.game->folder();
+    outcome.game->LeaveWith(platform::CurrentProcessId());  // stands in for a running emulator
+  }
+  EXPECT_TRUE(fs::exists(folder + "/Game.adf"));
+  ClearLeftoverFolders(t_ / "Temp");
+  EXPECT_TRUE(fs::exists(folder));
+}
+
+// Unpacking slowed down by the test: the box appears, and Cancel ends the
+// launch with nothing left behind; quick unpacking shows no box at all.
+TEST_F(UnpackedGameTest, LongUnpackingShowsItsProgressAndCanBeCancelled) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip",
+                                 {{"Disks/", "", test::Entry::kFolder},
+                                  {"Disks/Game.adf", std::string(200000, 'g')},
+                                  {"Manual.txt", "read me"}}));
+  const std::string action = "Unpacking C:\\Games\\Game.zip";
+  {
+    platform::ScriptedDialog quick;
+    quick.set_progress_delay(std::chrono::minutes(1));
+    UnpackOutcome outcome = Unpack("Game.zip", "", 0, {}, &quick);
+    ASSERT_TRUE(outcome.game) << outcome.error;
+    EXPECT_TRUE(quick.progress_shown().empty());
+  }
+  {
+    platform::WorkWaitsForCancel slow;
+    platform::ScriptedDialog cancelling;
+    cancelling.set_progress_delay(std::chrono::milliseconds(0));
+    cancelling.set_cancel_progress(true);
+    UnpackOutcome outcome = Unpack("Game.zip", "", 0, {}, &cancelling);
+    EXPECT_FALSE(outcome.game);
+    EXPECT_EQ(outcome.error, "The launch was cancelled by the user while C:\\Games\\Game.zip was being unpacked");
+    ASSERT_EQ(cancelling.progress_shown().size(), 1u);
+    EXPECT_EQ(cancelling.progress_shown()[0].action, action);
+    EXPECT_EQ(cancelling.progress_shown()[0].title, "Vantorra Launcher");
+    EXPECT_TRUE(TempIsEmpty()) << "the partial folder is removed";
+  }
+  // Not cancelled: the work goes on once the box knows the bytes to expect.
+  static std::atomic<uint64_t> expected{0};
+  platform::WorkProgress::SetPaceForTests([](platform::WorkProgress& work) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (work.expected() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    expected = work.expected();
+  });
+  platform::ScriptedDialog watching;
+  watching.set_progress_delay(std::chrono::milliseconds(0));
+  UnpackOutcome outcome = Unpack("Game.zip", "", 0, {}, &watching);
+  platform::WorkProgress::SetPaceForTests(nullptr);
+  ASSERT_TRUE(outcome.game) << outcome.error;
+  EXPECT_EQ(platform::ReadHostFile(outcome.game->run_file()), std::string(200000, 'g'));
+  EXPECT_EQ(watching.progress_shown().size(), 1u);
+  EXPECT_EQ(expected, 200007u) << "the files' sizes from the headers";
+}
+
+}  // namespace
+}  // namespace launcher

@@ -1,0 +1,53 @@
+// The launch engine: starts the game in the emulator the database's
+// Emulators.ini names, with arguments built from that emulator's template. A
+// game kept in an archive is unpacked into the temporary folder first (unless
+// the emulator opens archives itself) and, after a run that was waited for,
+// what the emulator changed goes back into the archive as the ReZip settings
+// say. The list is read afresh for every game.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "launcher/components/archives/archive_write_back.h"
+#include "launcher/components/launch_engine/launch_engine.h"
+#include "platform/dialog.h"
+
+namespace launcher {
+
+class EmulatorEngine : public LaunchEngine {
+ public:
+  // `program_folder`: the launcher's folder in Windows form, ending in "\".
+  // `dialog` asks and tells about writing archives back; nullptr for the
+  // system's, opened only when a box is shown.
+  explicit EmulatorEngine(std::string program_folder, platform::Dialog* dialog = nullptr);
+
+  void SetInitialSwitch(Truth value) override;
+  void SetDatabaseName(std::string& name) override;
+  void SetReZipNotify(Truth value) override;
+  void SetReZipOptions(Truth rezip_games, Truth rezip_ask, int32_t& rezip_additional) override;
+  void SetReZipLegacy(Truth value) override;
+  void SetWaitForExit(Truth value) override;
+  std::string RunGame(int32_t emulator_index, std::string& game_path, int32_t filename_index, std::string& file_to_run,
+                      std::string& temp_path, Truth initial_flag, int32_t players_from, int32_t players_to,
+                      int32_t& control, std::string& comment, std::string& v_comment, int32_t& pal_ntsc,
+                      Truth true_drive_emu, std::string& zandrel) override;
+
+  const ReZipSettings& rezip() const { return rezip_; }
+
+ private:
+  platform::Dialog& dialog();
+
+  std::string program_folder_;
+  platform::Dialog* dialog_;
+  std::string database_name_;
+  Truth initial_switch_ = kFalse;
+  Truth wait_for_exit_ = kFalse;
+  ReZipSettings rezip_;
+};
+
+// The engine the launcher uses; `dialog` as for EmulatorEngine.
+std::unique_ptr<LaunchEngine> CreateLaunchEngine(const std::string& program_folder, platform::Dialog* dialog = nullptr);
+
+}  // namespace launcher
