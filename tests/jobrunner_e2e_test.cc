@@ -121,13 +121,7 @@ TEST_F(BrindlowTest, ProgramThatCannotStartEndsTheRun) {
   e2e::RunResult r =
       RunBrindlow("[Settings]\r\nmode=silent\r\n[Files]\r\nrun=Readme.exe\r\nwait=Tools\\nap300" + Exe() + "\r\n");
   EXPECT_EQ(r.exit_code, 1);
-#ifdef _WIN32
-  // The reason is the system's own text.
-  EXPECT_TRUE(r.err.starts_with("[error] Brindlow\nUnable to start Readme.exe: ") && r.err.ends_with("\n[OK]\n"))
-      << r.err;
-#else
   EXPECT_EQ(r.err, Box("error", "Unable to start Readme.exe: The program is not executable"));
-#endif
   EXPECT_FALSE(e2e::FileExists(log_));
 }
 
