@@ -116,7 +116,8 @@ void TempFolder::WriteDriveMap(const std::string& relative) const {
   std::string text = "[Drives]\r\n";
   for (const std::string& letter : letters_) {
     text += static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
-    text += "=" + *this / letter;
+    text += '=';
+    text += *this / letter;
     switch (types_.at(letter[0])) {
       case platform::kDriveFixed: text += ",fixed"; break;
       case platform::kDriveRemovable: text += ",removable"; break;
