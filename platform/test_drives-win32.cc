@@ -100,8 +100,14 @@ void TestDrives::Claim(const std::string& windows_path) {
   }
   const size_t end = windows_path.find('\\', 3);
   const std::string entry = windows_path.substr(0, end);
-  if (entry.size() <= 3 || !Claimed().insert(entry).second) return;
-  TestFolder::RemoveTree(entry);  // a killed test's leftover
+  if (entry.size() <= 3 || Claimed().count(entry)) return;
+  // Never removed unless made here: a killed test's leftover is cleared by
+  // the run's start (scripts/wine-prefix), not by a test.
+  std::error_code ec;
+  if (std::filesystem::exists(std::filesystem::symlink_status(FsPath(entry), ec))) {
+    throw std::runtime_error(entry + " is there already, made by no test of this run");
+  }
+  Claimed().insert(entry);
 }
 
 std::string TestDrives::Write(const std::string& windows_path, const std::string& content) {

@@ -40,10 +40,10 @@ class TestDrives {
   // Writes a file, creating its folders; returns its host path.
   std::string Write(const std::string& windows_path, const std::string& content);
   std::string MakeFolder(const std::string& windows_path);
-  // The root entry holding `windows_path` goes at the end; one that a killed
-  // test left goes now. Write and MakeFolder claim theirs; a test claims what
-  // the code under test makes at a root. (Windows only; POSIX drives are
-  // temporary folders.)
+  // The root entry holding `windows_path` goes at the end; it must not be
+  // there yet (nothing a test did not make is ever removed). Write and
+  // MakeFolder claim theirs; a test claims what the code under test makes at
+  // a root. (Windows only; POSIX drives are temporary folders.)
   void Claim(const std::string& windows_path);
 
  private:

@@ -52,6 +52,9 @@ class WindowsLauncherTest : public ::testing::Test {
                "Arguments=\"%ROM%\" %Key%\r\n[Emulator1]\r\nName=Cartridges\r\nProgram=.\\record_args.exe\r\n"
                "Arguments=\"%ROM%\" %Cart%\r\n");
     dir_.Write("Games/Disks/Beta.adf", "beta");
+    // The temporary folder in the test's own, not the default on C:.
+    dir_.Write("Launcher/Vantorra.ini", "[Paths]\r\nTembrel=" + Backslashes(dir_ / "Temp") + "\r\n");
+    dir_.Write("Temp/.keep", "");
   }
 
   e2e::RunResult Quorvel(const std::vector<std::string>& args, const std::string& input = "") {
