@@ -55,8 +55,8 @@ class TempFolder {
   // extension), executable; its host path.
   std::string CopyProgram(const std::string& from, const std::string& relative) const;
   // An entry at a drive's root ("c/Tembrel") that the programs make goes at
-  // the end too (Windows; on POSIX it lies in this folder anyway). Before the
-  // run: a killed test's leftover goes now.
+  // the end too (Windows; on POSIX it lies in this folder anyway). It must
+  // not be there yet.
   void Claim(const std::string& relative) const;
 
   // The drive map the programs started need (POSIX: Drives.ini at
