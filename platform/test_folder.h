@@ -99,27 +99,9 @@ class TestFolder {
   std::string path_;
 };
 
-// Tests that reach their folders through drive letters mapped to temporary
-// folders: on Windows the letters are the system's own, so they cannot hold.
-#ifdef _WIN32
-#define SKIP_WITHOUT_DRIVE_MAP() GTEST_SKIP() << "drive letters are the system's own on Windows (no drive map)"
-#else
-#define SKIP_WITHOUT_DRIVE_MAP() static_cast<void>(0)
-#endif
-
-#ifdef _WIN32
-// There is no drive map to set: a test that needs one must have skipped.
-class ScopedDrives {
- public:
-  explicit ScopedDrives(const DriveMap&) {}
-  ScopedDrives(char, const std::string&) {}
-  ~ScopedDrives() {
-    if (!::testing::Test::IsSkipped()) {
-      ADD_FAILURE() << "a drive map was set on Windows: start the test with SKIP_WITHOUT_DRIVE_MAP()";
-    }
-  }
-};
-#else
+#ifndef _WIN32
+// The POSIX drive map set for a while and put back afterwards (tests of the
+// map itself; other tests use TestDrives).
 class ScopedDrives {
  public:
   explicit ScopedDrives(const DriveMap& map) : saved_(Drives()) { SetDrives(map); }
