@@ -3,7 +3,6 @@
 // SKIP_WITHOUT_TEST_DRIVES().
 #pragma once
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -20,19 +19,16 @@ class ScratchDrive {
   }
 
   // Host path of a path relative to the drive's root ("/" separated).
-  std::string Host(const std::string& relative) const { return drives_.Host(Windows(relative)); }
+  std::string Host(const std::string& relative) const { return drives_.Host(platform::OnDrive('C', relative)); }
 
   // Writes a file, creating its folders.
-  void Write(const std::string& relative, const std::string& content) { drives_.Write(Windows(relative), content); }
+  void Write(const std::string& relative, const std::string& content) {
+    drives_.Write(platform::OnDrive('C', relative), content);
+  }
 
   platform::TestDrives& drives() { return drives_; }
 
  private:
-  static std::string Windows(std::string relative) {
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    return "C:\\" + relative;
-  }
-
   std::filesystem::path saved_folder_ = std::filesystem::current_path();
   platform::TestDrives drives_;
 };

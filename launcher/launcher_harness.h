@@ -13,13 +13,13 @@
 #include "launcher/components/launch_engine/launch_engine.h"
 #include "launcher/components/local_support_component.h"
 #include "launcher/launcher.h"
-#include "platform/code_pages.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/program.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_drives.h"
 #include "platform/test_folder.h"
+#include "platform/test_run_log.h"
 
 namespace launcher {
 
@@ -92,13 +92,13 @@ class LauncherHarness {
   // Host path of a file under the program folder ("/" between parts).
   std::string ProgramFile(const std::string& rel) const {
     if (!drives_) return dir_ / ("c/Tools/Launcher/" + rel);
-    return drives_->Host(program_folder + "\\" + Backslashed(rel));
+    return drives_->Host(program_folder + "\\" + platform::Backslashed(rel));
   }
   void Write(const std::string& rel_to_program, const std::string& content) {
     if (!drives_) {
       dir_.Write("c/Tools/Launcher/" + rel_to_program, content);
     } else {
-      drives_->Write(program_folder + "\\" + Backslashed(rel_to_program), content);
+      drives_->Write(program_folder + "\\" + platform::Backslashed(rel_to_program), content);
     }
   }
 
@@ -157,17 +157,7 @@ class LauncherHarness {
     std::optional<std::string> host = platform::ToHostPath(program_folder + "\\Quorvel.log");
     r.log_exists = host && platform::FileExists(*host);
     if (r.log_exists) {
-      r.raw_log = platform::ReadHostFile(*host);
-#ifdef _WIN32
-      // Written in the ANSI code page, or as UTF-8 after a byte-order mark.
-      if (r.raw_log.starts_with("\xEF\xBB\xBF")) {
-        r.raw_log.erase(0, 3);
-      } else {
-        std::string text;
-        platform::AppendDecoded(platform::SystemAnsiCodePage(), r.raw_log, text);
-        r.raw_log = text;
-      }
-#endif
+      r.raw_log = platform::RunLogText(platform::ReadHostFile(*host));
       size_t pos = 0;
       while (pos < r.raw_log.size()) {
         size_t end = r.raw_log.find("\r\n", pos);
@@ -177,13 +167,6 @@ class LauncherHarness {
       }
     }
     return r;
-  }
-
-  static std::string Backslashed(std::string rel) {
-    for (char& c : rel) {
-      if (c == '/') c = '\\';
-    }
-    return rel;
   }
 
   platform::TestFolder dir_;

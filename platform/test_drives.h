@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,17 @@
 #include "platform/test_folder.h"
 
 namespace platform {
+
+// `relative` ("/" between parts) with Windows' separators.
+inline std::string Backslashed(std::string relative) {
+  std::replace(relative.begin(), relative.end(), '/', '\\');
+  return relative;
+}
+
+// "Launcher/Demo" on drive `letter`: "C:\Launcher\Demo".
+inline std::string OnDrive(char letter, const std::string& relative) {
+  return std::string{letter, ':', '\\'} + Backslashed(relative);
+}
 
 class TestDrives {
  public:

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/code_pages.h"
 #include "platform/program.h"
 #include "platform/test_folder.h"
+#include "platform/test_run_log.h"
 
 namespace e2e {
 
@@ -187,17 +187,7 @@ std::vector<std::string> RecordedFields(const std::string& path) {
 
 std::string ReadFile(const std::string& path) { return platform::ReadHostFile(path); }
 
-std::string ReadLog(const std::string& path) {
-  std::string log = ReadFile(path);
-#ifdef _WIN32
-  if (log.starts_with("\xEF\xBB\xBF")) return log.substr(3);
-  std::string text;
-  platform::AppendDecoded(platform::SystemAnsiCodePage(), log, text);
-  return text;
-#else
-  return log;
-#endif
-}
+std::string ReadLog(const std::string& path) { return platform::RunLogText(ReadFile(path)); }
 
 bool FileExists(const std::string& path) {
   std::error_code ignored;

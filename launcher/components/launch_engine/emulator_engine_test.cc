@@ -30,13 +30,11 @@ class EmulatorEngineTest : public testing::Test {
   }
 
   // Host path of `relative` ("/" between parts) on C:.
-  std::string Host(const std::string& relative) const { return drives_.Host(Windows(relative)); }
-  void Write(const std::string& relative, const std::string& text) { drives_.Write(Windows(relative), text); }
-  void WriteIni(const std::string& text) { Write("Launcher/Demo/Emulators.ini", text); }
-  static std::string Windows(std::string relative) {
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    return "C:\\" + relative;
+  std::string Host(const std::string& relative) const { return drives_.Host(platform::OnDrive('C', relative)); }
+  void Write(const std::string& relative, const std::string& text) {
+    drives_.Write(platform::OnDrive('C', relative), text);
   }
+  void WriteIni(const std::string& text) { Write("Launcher/Demo/Emulators.ini", text); }
 
   std::string Run(int32_t index, std::string game = "C:\\Launcher\\Demo\\Games\\My Game.adf",
                   std::string file_to_run = "", std::string temp = "C:\\Launcher\\Temp\\") {

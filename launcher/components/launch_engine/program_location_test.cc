@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -32,13 +31,9 @@ class ProgramLocationTest : public testing::Test {
   }
 
   // Host path of `relative` ("/" between parts) on C:.
-  std::string Host(std::string relative) const {
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    return drives_->Host("C:\\" + relative);
-  }
-  std::string WriteProgram(std::string relative) {
-    std::replace(relative.begin(), relative.end(), '/', '\\');
-    const std::string path = drives_->Write("C:\\" + relative + kExe, "#!/bin/sh\n");
+  std::string Host(const std::string& relative) const { return drives_->Host(platform::OnDrive('C', relative)); }
+  std::string WriteProgram(const std::string& relative) {
+    const std::string path = drives_->Write(platform::OnDrive('C', relative + kExe), "#!/bin/sh\n");
     std::filesystem::permissions(platform::FsPath(path), std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add);
     return path;
