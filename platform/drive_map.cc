@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "platform/file_ops.h"
 #include "platform/private_profile.h"
@@ -25,12 +27,16 @@ std::string StripTrailingSlashes(std::string folder) {
   return folder;
 }
 
+// The kinds a "Drives.ini" line may declare after its folder.
+constexpr std::pair<int, std::string_view> kTypeNames[] = {
+    {kDriveRemovable, "removable"}, {kDriveFixed, "fixed"},     {kDriveCdRom, "cdrom"},
+    {kDriveRemote, "network"},      {kDriveRamDisk, "ramdisk"},
+};
+
 int TypeFromName(std::string_view name) {
-  if (EqualsIgnoringCase(name, "removable")) return kDriveRemovable;
-  if (EqualsIgnoringCase(name, "fixed")) return kDriveFixed;
-  if (EqualsIgnoringCase(name, "cdrom")) return kDriveCdRom;
-  if (EqualsIgnoringCase(name, "network")) return kDriveRemote;
-  if (EqualsIgnoringCase(name, "ramdisk")) return kDriveRamDisk;
+  for (const auto& [type, type_name] : kTypeNames) {
+    if (EqualsIgnoringCase(name, type_name)) return type;
+  }
   return 0;
 }
 
@@ -42,6 +48,13 @@ std::string ResolvedFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+std::string_view DriveTypeName(int type) {
+  for (const auto& [known, name] : kTypeNames) {
+    if (known == type) return name;
+  }
+  return {};
+}
 
 bool IsWithinFolder(const std::string& path, const std::string& folder) {
   if (folder == "/") return !path.empty() && path.front() == '/';

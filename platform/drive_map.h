@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/drive_type.h"
 
@@ -51,6 +52,10 @@ class DriveMap {
   std::array<Entry, 26> drives_;
   int code_page_ = 0;
 };
+
+// How "Drives.ini" names a drive type ("fixed", "cdrom"...); "" for a type it
+// cannot declare.
+std::string_view DriveTypeName(int type);
 
 // The process-wide map used by every path operation of the layer.
 const DriveMap& Drives();

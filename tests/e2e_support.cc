@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/drive_map.h"
 #include "platform/program.h"
 #include "platform/test_folder.h"
 #include "platform/test_run_log.h"
@@ -118,11 +119,9 @@ void TempFolder::WriteDriveMap(const std::string& relative) const {
     text += static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
     text += '=';
     text += *this / letter;
-    switch (types_.at(letter[0])) {
-      case platform::kDriveFixed: text += ",fixed"; break;
-      case platform::kDriveRemovable: text += ",removable"; break;
-      case platform::kDriveCdRom: text += ",cdrom"; break;
-      default: break;
+    if (const std::string_view name = platform::DriveTypeName(types_.at(letter[0])); !name.empty()) {
+      text += ',';
+      text += name;
     }
     text += "\r\n";
   }
