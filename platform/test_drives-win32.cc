@@ -22,6 +22,12 @@ std::string OwnedLetters() {
   return letters;
 }
 
+void RequireOwned(char letter) {
+  if (OwnedLetters().find(letter) == std::string::npos) {
+    throw std::runtime_error(std::string(kVariable) + " does not name " + letter + ":");
+  }
+}
+
 char Letter(const std::string& windows_path) {
   if (windows_path.size() < 3 || windows_path[1] != ':' || windows_path[2] != '\\') {
     throw std::invalid_argument("not a path from a drive's root: " + windows_path);
@@ -77,9 +83,7 @@ std::string TestDrives::Unusable() {
 void TestDrives::Use(char letter, int type, bool) {
   if (state_->lock == nullptr) throw std::logic_error("test drives used without SKIP_WITHOUT_TEST_DRIVES()");
   letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
-  if (OwnedLetters().find(letter) == std::string::npos) {
-    throw std::runtime_error(std::string(kVariable) + " does not name " + letter + ":");
-  }
+  RequireOwned(letter);
   const wchar_t root[] = {static_cast<wchar_t>(letter), L':', L'\\', 0};
   const int actual = static_cast<int>(GetDriveTypeW(root));
   if (actual != type) {
@@ -95,9 +99,7 @@ std::string TestDrives::Host(const std::string& windows_path) const {
 
 void TestDrives::Claim(const std::string& windows_path) {
   const char letter = Letter(windows_path);
-  if (OwnedLetters().find(letter) == std::string::npos) {
-    throw std::runtime_error(std::string(kVariable) + " does not name " + letter + ":");
-  }
+  RequireOwned(letter);
   const size_t end = windows_path.find('\\', 3);
   const std::string entry = windows_path.substr(0, end);
   if (entry.size() <= 3 || Claimed().count(entry)) return;
