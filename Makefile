@@ -41,11 +41,14 @@ windows-build:
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 
+# Neither leaves a Wine process of the clone's prefixes running.
 windows: windows-build
-	ctest --preset windows -j $(JOBS)
+	ctest --preset windows -j $(JOBS) || { scripts/wine-leftovers .; exit 1; }
+	scripts/wine-leftovers .
 
 windows-dist: windows-build
 	scripts/windows-dist build-windows dist/Quorvel-windows-x64.zip
+	scripts/wine-leftovers .
 # --- end of Windows ---------------------------------------------------------
 
 # --- Benchmarks and fuzzing (bench/, fuzz/); neither is part of `make test` --
