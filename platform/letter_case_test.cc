@@ -51,6 +51,7 @@ TEST(LetterCaseTest, EqualsIgnoringCase) {
       {"\xDC", "Ü", false},
       {"\xDC", "\xDC", true},
       {"\xDC", "\xFC", false},
+      {"\xC1\x81", "a", false},  // an overlong form is not the ASCII letter it spells
   };
   for (const EqualityCase& c : cases) {
     EXPECT_EQ(EqualsIgnoringCase(c.a, c.b), c.equal) << c.a << " vs " << c.b;
