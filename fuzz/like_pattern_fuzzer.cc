@@ -28,7 +28,7 @@ bool Reference(const std::u32string& p, size_t i, const std::u32string& t, size_
   } else {
     const char32_t c = t[j];
     const bool one = p[i] == U'?' || (p[i] == U'#' ? c >= U'0' && c <= U'9'
-                                                    : launcher::ToLowerCase(p[i]) == launcher::ToLowerCase(c));
+                                                    : launcher::UpperCase(p[i]) == launcher::UpperCase(c));
     result = one && Reference(p, i + 1, t, j + 1, memo);
   }
   known = result;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/private_profile.h"
+#include "platform/letter_case.h"
 #include "platform/progress_text.h"
 #include "platform/terminal.h"
 #include "platform/trim.h"

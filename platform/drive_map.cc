@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/file_ops.h"
+#include "platform/letter_case.h"
 #include "platform/private_profile.h"
 
 namespace platform {

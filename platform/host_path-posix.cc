@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/drive_map.h"
-#include "platform/name_match.h"
+#include "platform/letter_case.h"
 
 namespace platform {
 
@@ -28,7 +28,7 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::s
   if (!d) return std::nullopt;
   std::optional<std::string> found;
   while (dirent* e = readdir(d)) {
-    if (NamesMatchIgnoringCase(e->d_name, name)) {
+    if (EqualsIgnoringCase(e->d_name, name)) {
       found = e->d_name;
       break;
     }

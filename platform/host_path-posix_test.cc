@@ -17,6 +17,9 @@ class HostPathTest : public ::testing::Test {
   void SetUp() override {
     dir_.Write("c/Games/Disks/Beta.ADF", "x");
     dir_.Write("c/Games/\xc3\x9cml.adf", "u");  // Üml.adf
+    dir_.Write("c/Games/ИГРА.ADF", "cyrillic");
+    dir_.Write("c/Games/ΨΥΧΗ.ADF", "greek");
+    dir_.Write("c/Games/ǄẀ.ADF", "latin extended");
     dir_.MakeFolder("e");
     DriveMap map;
     map.Map('C', dir_ / "c", kDriveFixed);
@@ -36,6 +39,9 @@ TEST_F(HostPathTest, TranslatesWindowsPaths) {
       {"C:\\Games\\Disks\\Beta.ADF", c + "/Games/Disks/Beta.ADF"},
       {"c:/games/DISKS/beta.adf", c + "/Games/Disks/Beta.ADF"},  // case-insensitive fallback
       {"C:\\Games\\\xc3\xbcml.ADF", c + "/Games/\xc3\x9cml.adf"},    // Latin letters fold too
+      {"C:\\Games\\игра.adf", c + "/Games/ИГРА.ADF"},                // and every other script's
+      {"C:\\Games\\ψυχη.adf", c + "/Games/ΨΥΧΗ.ADF"},
+      {"C:\\Games\\ǆẁ.adf", c + "/Games/ǄẀ.ADF"},
       {"C:\\Games\\New\\file.txt", c + "/Games/New/file.txt"},    // missing parts kept as written
       {"C:\\..\\..\\etc\\passwd", c + "/etc/passwd"},              // never above the drive root
       {"C:\\Games\\.\\Disks\\..\\Disks", c + "/Games/Disks"},

@@ -1,36 +1,13 @@
 #include "platform/private_profile.h"
 
 #include "platform/ansi_text.h"
+#include "platform/letter_case.h"
 #include "platform/trim.h"
 
 namespace platform {
 
-namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-namespace {
-
-std::string LowerCopy(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
-}  // namespace
-
 Profile::Profile(std::string_view content) {
-  std::unordered_map<std::string, std::string>* current = nullptr;
+  std::unordered_map<std::u32string, std::string>* current = nullptr;
   content = WithoutUtf8Mark(content);
   std::string decoded;
   size_t pos = 0;
@@ -42,7 +19,7 @@ Profile::Profile(std::string_view content) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       size_t close = line.find(']');
-      std::string name = LowerCopy(Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
+      std::u32string name = CaseKey(Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
       // Only the first section of a name counts.
       auto [it, inserted] = sections_.try_emplace(name);
       current = inserted ? &it->second : nullptr;
@@ -56,14 +33,14 @@ Profile::Profile(std::string_view content) {
                               (value.front() == '\'' && value.back() == '\''))) {
       value = value.substr(1, value.size() - 2);
     }
-    current->try_emplace(LowerCopy(Trim(line.substr(0, eq))), value);
+    current->try_emplace(CaseKey(Trim(line.substr(0, eq))), value);
   }
 }
 
 std::optional<std::string> Profile::Value(std::string_view section, std::string_view key) const {
-  auto s = sections_.find(LowerCopy(Trim(section)));
+  auto s = sections_.find(CaseKey(Trim(section)));
   if (s == sections_.end()) return std::nullopt;
-  auto k = s->second.find(LowerCopy(Trim(key)));
+  auto k = s->second.find(CaseKey(Trim(key)));
   if (k == s->second.end()) return std::nullopt;
   return k->second;
 }

@@ -20,6 +20,8 @@ TEST(ProfileValue, ReadsLikeWindows) {
       "novalue\r\n"
       "[ general ]\r\n"
       "Other=second section of the same name\r\n"
+      "[Игры]\r\n"
+      "Ǆ=cyrillic section, Latin Extended key\r\n"
       "[Paths]\n"
       "Tembrel=C:\\Temp\\Tembrel\n";
   struct Case {
@@ -38,6 +40,7 @@ TEST(ProfileValue, ReadsLikeWindows) {
       {"General", "top", std::nullopt},
       {"Paths", "Tembrel", "C:\\Temp\\Tembrel"},  // LF line ends
       {"Missing", "x", std::nullopt},
+      {"игры", "ǆ", "cyrillic section, Latin Extended key"},  // names of every script ignore case
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProfileValue(ini, c.section, c.key), c.want) << c.section << "/" << c.key;

@@ -8,7 +8,7 @@
 #include "platform/ansi_text.h"
 #include "platform/drive_map.h"
 #include "platform/host_path.h"
-#include "platform/private_profile.h"
+#include "platform/letter_case.h"
 
 namespace platform {
 

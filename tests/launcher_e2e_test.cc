@@ -90,6 +90,25 @@ TEST_F(LauncherE2eTest, LaunchesByFileNameWithAFolderPart) {
   EXPECT_EQ(log, want);
 }
 
+// A lower-case Cyrillic name finds the game stored as "Игра.adf", and then
+// its file, spelled in capitals, in the game folder.
+TEST_F(LauncherE2eTest, LaunchesByACyrillicFileNameInAnyCase) {
+  dir_.Write("c/Launcher/Db/Db.mdb", e2e::ReadFile(std::string(FIXTURES_DIR) + "/games-cyrillic.mdb"));
+  dir_.Write("c/Games/ИГРА.ADF", "игра");
+  e2e::RunResult r = Quorvel({"db=Db", "fn=игра.adf", "wait=1"}, "ignore\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  const std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 4u);
+  const std::vector<std::string> last(log.end() - 4, log.end());
+  const std::vector<std::string> want = {
+      "--> Game information loaded for game ID [14]",
+      "--> Attempting to launch found game file [C:\\Games\\Игра.adf] in emulator [-1]",
+      "--> Game Launched by ZANDREL - no errors reported",
+      "Bye!",
+  };
+  EXPECT_EQ(last, want);
+}
+
 // What a launch of a plain game file loads, seen from the emulator while
 // Quorvel waits for it: neither the archive library nor the desktop toolkit,
 // which would cost every launch their loading time.

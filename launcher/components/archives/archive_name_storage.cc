@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "launcher/components/archives/archive_entry_path.h"
-#include "launcher/components/jet/text_compare.h"
+#include "platform/utf8_code_points.h"
 
 namespace launcher {
 
@@ -16,7 +16,7 @@ bool IsStrayByte(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 bool IsUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
-    if (IsStrayByte(NextCodePoint(text, i))) return false;
+    if (IsStrayByte(platform::NextCodePoint(text, i))) return false;
   }
   return true;
 }
@@ -43,7 +43,7 @@ std::string PrintableName(std::string_view name) {
   std::string out;
   for (size_t i = 0; i < name.size();) {
     const size_t start = i;
-    const char32_t c = NextCodePoint(name, i);
+    const char32_t c = platform::NextCodePoint(name, i);
     if (c >= 0x20 && c != 0x7F && !IsStrayByte(c)) {
       out.append(name, start, i - start);
       continue;

@@ -1,7 +1,7 @@
 #include "launcher/components/archives/file_to_run.h"
 
-#include "platform/name_match.h"
 #include "platform/host_separators.h"
+#include "platform/letter_case.h"
 
 namespace launcher {
 
@@ -43,11 +43,11 @@ std::optional<size_t> ChooseFileToRun(const std::vector<UnpackedEntry>& entries,
   if (!file_to_run.empty()) {
     const std::string wanted = Normalised(file_to_run);
     for (size_t i : files) {
-      if (platform::NamesMatchIgnoringCase(entries[i].path, wanted)) return i;
+      if (platform::EqualsIgnoringCase(entries[i].path, wanted)) return i;
     }
     if (wanted.find('/') == std::string::npos) {
       for (size_t i : files) {
-        if (platform::NamesMatchIgnoringCase(FileName(entries[i].path), wanted)) return i;
+        if (platform::EqualsIgnoringCase(FileName(entries[i].path), wanted)) return i;
       }
     }
     *error = "does not hold the file to run \"" + file_to_run + "\"";

@@ -40,6 +40,21 @@ TEST(ChooseFileToRun, ByNameIndexOrFirst) {
   }
 }
 
+TEST(ChooseFileToRun, NamesIgnoreCaseInEveryScript) {
+  const std::vector<UnpackedEntry> entries = {
+      {"ИГРА/Readme.txt", "ИГРА/Readme.txt", false, 1},
+      {"ИГРА/ΔΙΣΚΟΣ Ǆ.ADF", "ИГРА/ΔΙΣΚΟΣ Ǆ.ADF", false, 1},
+  };
+  const std::pair<const char*, std::optional<size_t>> cases[] = {
+      {"игра/δισκος ǆ.adf", 1},
+      {"δισκος ǅ.adf", 1},
+  };
+  for (const auto& [name, want] : cases) {
+    std::string error;
+    EXPECT_EQ(ChooseFileToRun(entries, name, 0, &error), want) << name;
+  }
+}
+
 TEST(ChooseFileToRun, NamesWhatIsMissing) {
   std::string error;
   EXPECT_FALSE(ChooseFileToRun(kEntries, "Disk 3.adf", 0, &error));

@@ -49,14 +49,20 @@ std::optional<LikePattern> LikePattern::Compile(std::string_view pattern) {
       }
       default:
         token.kind = Kind::kChar;
-        token.ch = ToLowerCase(p[i]);
+        token.ch = UpperCase(p[i]);
         break;
     }
     compiled.tokens_.push_back(std::move(token));
   }
-  // An ASCII character matches only itself in either case, and is a whole
-  // character of its own in any text.
-  auto ascii_char = [](const Token& t) { return t.kind == Kind::kChar && t.ch < 0x80; };
+  // An ASCII character whose case variants are all ASCII ("i" has "ı" too) is
+  // matched by those bytes only, each a whole character in any text.
+  auto ascii_char = [](const Token& t) {
+    if (t.kind != Kind::kChar) return false;
+    for (char32_t v : CaseVariants(t.ch)) {
+      if (v >= 0x80) return false;
+    }
+    return true;
+  };
   const std::vector<Token>& tokens = compiled.tokens_;
   for (size_t i = 0; i < tokens.size() && ascii_char(tokens[i]); ++i) {
     compiled.prefix_ += static_cast<char>(tokens[i].ch);
@@ -78,19 +84,19 @@ std::optional<LikePattern> LikePattern::Compile(std::string_view pattern) {
 
 namespace {
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
-bool EqualsAsciiLower(std::string_view text, std::string_view lower) {
-  for (size_t i = 0; i < lower.size(); ++i) {
-    if (AsciiLower(text[i]) != lower[i]) return false;
+bool EqualsAsciiUpper(std::string_view text, std::string_view upper) {
+  for (size_t i = 0; i < upper.size(); ++i) {
+    if (AsciiUpper(text[i]) != upper[i]) return false;
   }
   return true;
 }
 
-bool ContainsAsciiLower(std::string_view text, std::string_view lower) {
-  if (lower.empty()) return true;
-  for (size_t i = 0; i + lower.size() <= text.size(); ++i) {
-    if (AsciiLower(text[i]) == lower[0] && EqualsAsciiLower(text.substr(i), lower)) return true;
+bool ContainsAsciiUpper(std::string_view text, std::string_view upper) {
+  if (upper.empty()) return true;
+  for (size_t i = 0; i + upper.size() <= text.size(); ++i) {
+    if (AsciiUpper(text[i]) == upper[0] && EqualsAsciiUpper(text.substr(i), upper)) return true;
   }
   return false;
 }
@@ -99,20 +105,20 @@ bool ContainsAsciiLower(std::string_view text, std::string_view lower) {
 
 bool LikePattern::MatchesAffixes(std::string_view text) const {
   if (text.size() < prefix_.size() || text.size() < suffix_.size()) return false;
-  return EqualsAsciiLower(text.substr(text.size() - suffix_.size()), suffix_) && EqualsAsciiLower(text, prefix_) &&
-         ContainsAsciiLower(text, infix_);
+  return EqualsAsciiUpper(text.substr(text.size() - suffix_.size()), suffix_) && EqualsAsciiUpper(text, prefix_) &&
+         ContainsAsciiUpper(text, infix_);
 }
 
 inline bool LikePattern::MatchesOne(const Token& token, char32_t c) {
   switch (token.kind) {
     case Kind::kChar:
-      return ToLowerCase(c) == token.ch;
+      return UpperCase(c) == token.ch;
     case Kind::kAnyChar:
       return true;
     case Kind::kDigit:
       return c >= U'0' && c <= U'9';
     case Kind::kClass: {
-      const char32_t variants[] = {c, ToLowerCase(c), ToUpperCase(c)};
+      const auto variants = CaseVariants(c);
       bool inside = false;
       for (const auto& [first, last] : token.ranges) {
         for (char32_t v : variants) inside = inside || (v >= first && v <= last);

@@ -25,7 +25,7 @@ class LikePattern {
   enum class Kind { kChar, kAnyChar, kDigit, kAnyRun, kClass };
   struct Token {
     Kind kind = Kind::kChar;
-    char32_t ch = 0;  // lower case, for kChar
+    char32_t ch = 0;  // upper case, for kChar
     bool negated = false;
     std::vector<std::pair<char32_t, char32_t>> ranges;  // for kClass
   };
@@ -34,7 +34,7 @@ class LikePattern {
   bool MatchesAffixes(std::string_view text) const;
 
   std::vector<Token> tokens_;
-  // ASCII characters, lower case, that the text must begin with, end with
+  // ASCII characters, upper case, that the text must begin with, end with
   // and hold somewhere: cheap to check first, and most texts fail there.
   std::string prefix_;
   std::string suffix_;

@@ -30,6 +30,9 @@ TEST(LikePatternTest, Matches) {
       // Case of letters does not count, beyond ASCII too.
       {"ALPHA.ADF", "alpha.adf", true},
       {"ünïcödé.*", "Ünïcödé.adf", true},
+      {"ǆ*", "Ǆ", true},
+      {"[ǆ]", "ǅ", true},  // a class holds every case of its members
+      {"[a-z]", "ı", true},
       // "*" takes any run, the empty one included.
       {"*", "", true},
       {"*", "anything", true},
@@ -141,6 +144,10 @@ TEST(LikePatternTest, QuickChecksAgreeWithMatching) {
       {"*ab*", "xABx", true},
       {"?b", "\u00e9b", true},   // one character, two bytes
       {"[a]bc", "abc", true},
+      // "i" and "s" equal the non-ASCII "ı" and "ſ".
+      {"Dis*", "dıſk", true},
+      {"*dis", "Dıſ", true},
+      {"*is*", "xıſx", true},
   };
   for (const MatchCase& c : cases) {
     std::optional<LikePattern> pattern = LikePattern::Compile(c.pattern);
@@ -173,11 +180,11 @@ bool ReferenceMatches(const std::u32string& p, size_t i, const std::u32string& t
     const bool negated = members.size() > 1 && members[0] == U'!';
     if (negated) members.erase(0, 1);
     bool inside = false;
-    for (char32_t m : members) inside = inside || ToLowerCase(m) == ToLowerCase(c);
+    for (char32_t m : members) inside = inside || UpperCase(m) == UpperCase(c);
     ok = inside != negated;
     next = close + 1;
   } else {
-    ok = ToLowerCase(p[i]) == ToLowerCase(c);
+    ok = UpperCase(p[i]) == UpperCase(c);
   }
   return ok && ReferenceMatches(p, next, t, j + 1);
 }

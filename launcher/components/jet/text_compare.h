@@ -1,41 +1,20 @@
-// Text comparison the way the database engine does it: on characters of UTF-8
-// text, ignoring the case of letters (ASCII, Latin-1, Latin Extended-A, Greek
-// and Cyrillic).
+// Text comparison the way the database engine does it: characters of UTF-8
+// text, equal ignoring case by the one rule names follow everywhere
+// (platform/letter_case.h). It ignores nothing but case.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "platform/letter_case.h"
+#include "platform/utf8_code_points.h"
 
 namespace launcher {
 
-// The code points of UTF-8 text. A byte that does not start a well-formed
-// sequence stands for itself as U+DC00 + byte (a lone surrogate), so such
-// text still compares exactly and never equals a real character.
-std::u32string DecodeUtf8(std::string_view text);
+using platform::CaseVariants;
+using platform::DecodeUtf8;
+using platform::NextCodePoint;
+using platform::UpperCase;
 
-// Beyond ASCII; the inline functions below take ASCII themselves.
-char32_t NextCodePointBeyondAscii(std::string_view text, size_t& i);
-char32_t ToLowerCaseBeyondAscii(char32_t c);
-
-// The code point at text[i] (i < text.size()), advancing i past it.
-inline char32_t NextCodePoint(std::string_view text, size_t& i) {
-  const unsigned char lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  return NextCodePointBeyondAscii(text, i);
+inline bool TextEqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return platform::EqualsIgnoringCase(a, b);
 }
-
-// Maps every letter to a letter whose UTF-8 form is as long, so texts equal
-// ignoring case are equally long.
-inline char32_t ToLowerCase(char32_t c) {
-  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
-  return ToLowerCaseBeyondAscii(c);
-}
-
-char32_t ToUpperCase(char32_t c);
-
-bool TextEqualsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace launcher

@@ -1,0 +1,27 @@
+// The characters of UTF-8 text, one code point at a time. A byte that does
+// not start a well-formed sequence stands for itself as U+DC00 + byte (a lone
+// surrogate), so such text still compares exactly and never equals a real
+// character.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+std::u32string DecodeUtf8(std::string_view text);
+
+// Beyond ASCII; NextCodePoint takes ASCII itself.
+char32_t NextCodePointBeyondAscii(std::string_view text, size_t& i);
+
+// The code point at text[i] (i < text.size()), advancing i past it.
+inline char32_t NextCodePoint(std::string_view text, size_t& i) {
+  const unsigned char lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  return NextCodePointBeyondAscii(text, i);
+}
+
+}  // namespace platform
