@@ -104,6 +104,13 @@ std::string Noise(size_t size, uint32_t seed) {
   return out;
 }
 
+// A pipe where the file at `host_path` was (or would be).
+bool ReplaceWithPipe(const std::string& host_path) {
+  std::error_code ec;
+  fs::remove(platform::FsPath(host_path), ec);
+  return platform::MakeFifo(host_path);
+}
+
 const char kLauncherTitle[] = "Vantorra Launcher";
 const char kNoModeBits[] = "no mode bits on Windows: a folder's read-only attribute keeps nothing from being made in it";
 const char kLaunched[] = "--> Game Launched by ZANDREL - no errors reported";
@@ -210,7 +217,7 @@ std::vector<LauncherCase> LauncherCases() {
   many_paths += std::to_string(path_keys) + "=\\Games\r\n";
 
   const std::string not_found = "--> Game ID unable to be determined from Game Filename [";
-  return {
+  std::vector<LauncherCase> cases = {
       {huge_name, nullptr, huge, 0, kLaunched},
       {"empty database", cut(0), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
       {"database cut inside the header", cut(100), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
@@ -247,6 +254,23 @@ std::vector<LauncherCase> LauncherCases() {
       {"database name climbing folders", nullptr, {"db=..\\..\\Db", "id=1"}, 1,
        "--> Database: [C:\\Launcher\\..\\..\\Db\\..\\..\\Db.mdb] not found"},
   };
+#ifndef _WIN32
+  // A pipe in an ini file's place has no writer: reading it must not wait for one.
+  auto pipe = [](const std::string& relative) {
+    return [relative](e2e::TempFolder& d) { ASSERT_TRUE(ReplaceWithPipe(d / relative)); };
+  };
+  const std::vector<LauncherCase> pipes = {
+      {"pipe for Paths.ini", pipe("c/Launcher/Db/Paths.ini"), {"db=Db", "id=1", "wait=1"}, 1,
+       "--> No valid game paths exist as specified in [C:\\Launcher\\Db\\Paths.ini]"},
+      {"pipe for Emulators.ini", pipe("c/Launcher/Db/Emulators.ini"), {"db=Db", "id=1", "wait=1"}, 1,
+       "--> ZANDREL failed running game [C:\\Games\\Alpha.adf]: The emulator list "
+       "C:\\Launcher\\Db\\Emulators.ini cannot be read"},
+      {"pipe for Settings.ini", pipe("c/Launcher/Db/Settings.ini"), {"db=Db", "id=1", "wait=1"}, 0, kLaunched},
+      {"pipe for Vantorra.ini", pipe("c/Launcher/Vantorra.ini"), {"db=Db", "id=1", "wait=1"}, 0, kLaunched},
+  };
+  cases.insert(cases.end(), pipes.begin(), pipes.end());
+#endif
+  return cases;
 }
 
 class HostileLauncherRun : public testing::TestWithParam<LauncherCase> {};
@@ -415,6 +439,36 @@ TEST_P(HostileJobRunnerRun, EndsWithItsOwnBoxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileJobRunnerRun, testing::ValuesIn(JobRunnerCases()), CaseName<JobRunnerCase>);
+
+// A pipe has no writer: reading the job file or the drive map must not wait
+// for one. The job file is then not read; without the map the program's
+// folder is reached through Z:, and the jobs still run.
+TEST_F(HostileJobRunnerTest, PipeInAnIniFilesPlaceIsNotRead) {
+  SKIP_ON_WINDOWS("no named pipes in the file system");
+  const struct {
+    std::string pipe;
+    int exit_code;
+    std::string err;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"c/Brindlow.ini", 1, Box("information", "Brindlow", "Unable to get config from Brindlow.ini"), {}},
+      {"c/Drives.ini", 0, "", {"nap300 start", "nap300 done"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pipe);
+    dir_.Write("c/Brindlow.ini", "[Files]\r\nwait=Tools\\nap300\r\n");
+    dir_.WriteDriveMap("c/Drives.ini");
+    ASSERT_TRUE(ReplaceWithPipe(dir_ / c.pipe));
+    std::error_code ec;
+    fs::remove(platform::FsPath(notes_), ec);
+    const e2e::RunResult r = Brindlow();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Notes(), c.notes);
+    fs::remove(platform::FsPath(dir_ / c.pipe), ec);
+  }
+}
 
 TEST_F(HostileJobRunnerTest, ReadOnlyFolderStillRunsItsJobs) {
   SKIP_ON_WINDOWS(kNoModeBits);
