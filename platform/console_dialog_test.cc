@@ -7,8 +7,10 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -101,7 +103,10 @@ TEST(ConsoleProgressTest, OneLineRedrawnInPlaceOnATerminal) {
   winsize size{};
   size.ws_col = 40;
   size.ws_row = 24;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  // A chroot or container without /dev/pts has none to give.
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal can be opened here: " << std::strerror(errno);
+  }
   FILE* out = fdopen(slave, "w");
   ASSERT_TRUE(out);
   ConsoleDialog console(stdin, out);
