@@ -7,6 +7,7 @@
 #include "platform/private_profile.h"
 #include "platform/progress_text.h"
 #include "platform/terminal.h"
+#include "platform/terminal_text.h"
 #include "platform/trim.h"
 
 namespace platform {
@@ -48,11 +49,7 @@ std::string ProgressLine(const ProgressBox& box, const WorkProgress& work, size_
   std::string amount = ": " + ProgressAmount(work.done(), work.expected());
   const double fraction = ProgressFraction(work.done(), work.expected());
   if (fraction >= 0) amount += " (" + std::to_string(static_cast<int>(fraction * 100)) + "%)";
-  std::string action = box.action;
-  // Names come from the database: none may steer the terminal.
-  for (char& c : action) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
+  std::string action = TerminalText(box.action);
   // A line wider than the terminal would wrap, and the next one could not
   // draw over it: the start of a long path gives way first.
   if (columns > 0 && action.size() + amount.size() >= columns) {

@@ -147,9 +147,10 @@ class LauncherStage {
   std::string LogPath() const { return dir_ / "c/Launcher/Quorvel.log"; }
   std::vector<std::string> Log() const { return e2e::Lines(e2e::ReadLog(LogPath()), "\r\n"); }
 
-  e2e::RunResult Quorvel(const std::vector<std::string>& args) const {
+  e2e::RunResult Quorvel(const std::vector<std::string>& args, bool error_to_terminal = false) const {
     e2e::RunOptions options;
     options.args = args;
+    options.error_to_terminal = error_to_terminal;
     options.args_as_typed = true;  // Windows: the command line a user types
     options.set_env["RECORD_ARGS_TO"] = elsewhere_ + "/record";
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
@@ -315,6 +316,23 @@ TEST(HostileLauncher, LogInAFoldersPlaceGivesTheBox) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, Box("error", kLauncherTitle, "Could not create Log File. Path/File access error  [75, 0]"));
   EXPECT_EQ(Changed(before, Tree(stage.dir())), std::vector<std::string>());
+}
+
+// A failed run tells the terminal why; a name in that line must not steer it
+// (clear the screen, ring, move the cursor), while the log keeps it as given.
+TEST(HostileLauncher, FailureOnATerminalShowsControlCharactersAsQuestionMarks) {
+  SKIP_ON_WINDOWS("no POSIX terminal on Windows");
+  LauncherStage stage;
+  const e2e::RunResult r = stage.Quorvel({"db=Db", "fn=\x1b[2J\a\rAlpha\x7f.adf"}, true);
+  if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string line = "Game ID unable to be determined from Game Filename [";
+  EXPECT_NE(r.err.find("Quorvel: " + line + "?[2J??Alpha?.adf]"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find_first_of("\x1b\a\x7f"), std::string::npos) << r.err;
+  const std::vector<std::string> log = stage.Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_TRUE(log[log.size() - 2].starts_with("--> " + line + "\x1b[2J\a\rAlpha\x7f.adf]")) << log[log.size() - 2];
 }
 
 TEST(HostileLauncher, LogThatLinksElsewhereLeavesTheOtherFileAlone) {
