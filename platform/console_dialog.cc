@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_input.h"
 #include "platform/private_profile.h"
 #include "platform/progress_text.h"
 #include "platform/terminal.h"
@@ -89,9 +90,11 @@ DialogAnswer ConsoleDialog::Show(const MessageBox& box) {
   while (true) {
     std::string line;
     int c;
-    while ((c = fgetc(in_)) != EOF && c != '\n') {
+    while ((c = ReadInputByte(in_)) >= 0 && c != '\n') {
       if (line.size() < 256) line.push_back(static_cast<char>(c));
     }
+    // A program told to stop takes the default and goes on to its orderly end.
+    if (c == kInputStopped) return box.default_answer;
     line = Trim(line);
     // An empty line is Enter, which takes the default as on the desktop.
     if (line.empty()) return box.default_answer;
@@ -99,7 +102,7 @@ DialogAnswer ConsoleDialog::Show(const MessageBox& box) {
       std::string name = choice.name;
       if (EqualsIgnoringCase(line, name) || EqualsIgnoringCase(line, name.substr(0, 1))) return choice.answer;
     }
-    if (c == EOF) return box.default_answer;
+    if (c == kInputEnded) return box.default_answer;
     // A typo must not count as an answer: Abort would end the run.
     fprintf(out_, "Please answer");
     for (size_t i = 0; i < choices.size(); ++i) {
