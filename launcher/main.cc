@@ -8,6 +8,7 @@
 #include "launcher/launcher.h"
 #include "platform/dialog.h"
 #include "platform/program.h"
+#include "platform/terminal_text.h"
 
 int main(int argc, char** argv) {
   platform::LoadProgramDrives();
@@ -22,10 +23,13 @@ int main(int argc, char** argv) {
   services.version_major = platform::VersionMajor();
   services.version_minor = platform::VersionMinor();
   services.argument_text = platform::CommandLineText(argc, argv);
-  // Someone at a terminal would otherwise see nothing of a failed run.
+  // Someone at a terminal would otherwise see nothing of a failed run. The
+  // line may hold a typed or stored name: the log keeps it as it is, the
+  // terminal gets it without the bytes that would steer it.
   if (platform::StandardErrorIsTerminal()) {
     services.report_failure = [](const std::string& line, const std::string& log_host_path) {
-      std::fprintf(stderr, "Quorvel: %s\nQuorvel: the run log is %s\n", line.c_str(), log_host_path.c_str());
+      std::fprintf(stderr, "Quorvel: %s\nQuorvel: the run log is %s\n", platform::TerminalText(line).c_str(),
+                   platform::TerminalText(log_host_path).c_str());
     };
   }
   launcher::Launcher(std::move(services)).FormLoad();

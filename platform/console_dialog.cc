@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_input.h"
 #include "platform/letter_case.h"
+#include "platform/private_profile.h"
 #include "platform/progress_text.h"
 #include "platform/terminal.h"
+#include "platform/terminal_text.h"
 #include "platform/trim.h"
 
 namespace platform {
@@ -48,11 +51,7 @@ std::string ProgressLine(const ProgressBox& box, const WorkProgress& work, size_
   std::string amount = ": " + ProgressAmount(work.done(), work.expected());
   const double fraction = ProgressFraction(work.done(), work.expected());
   if (fraction >= 0) amount += " (" + std::to_string(static_cast<int>(fraction * 100)) + "%)";
-  std::string action = box.action;
-  // Names come from the database: none may steer the terminal.
-  for (char& c : action) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  }
+  std::string action = TerminalText(box.action);
   // A line wider than the terminal would wrap, and the next one could not
   // draw over it: the start of a long path gives way first.
   if (columns > 0 && action.size() + amount.size() >= columns) {
@@ -92,9 +91,11 @@ DialogAnswer ConsoleDialog::Show(const MessageBox& box) {
   while (true) {
     std::string line;
     int c;
-    while ((c = fgetc(in_)) != EOF && c != '\n') {
+    while ((c = ReadInputByte(in_)) >= 0 && c != '\n') {
       if (line.size() < 256) line.push_back(static_cast<char>(c));
     }
+    // A program told to stop takes the default and goes on to its orderly end.
+    if (c == kInputStopped) return box.default_answer;
     line = Trim(line);
     // An empty line is Enter, which takes the default as on the desktop.
     if (line.empty()) return box.default_answer;
@@ -102,7 +103,7 @@ DialogAnswer ConsoleDialog::Show(const MessageBox& box) {
       std::string name = choice.name;
       if (EqualsIgnoringCase(line, name) || EqualsIgnoringCase(line, name.substr(0, 1))) return choice.answer;
     }
-    if (c == EOF) return box.default_answer;
+    if (c == kInputEnded) return box.default_answer;
     // A typo must not count as an answer: Abort would end the run.
     fprintf(out_, "Please answer");
     for (size_t i = 0; i < choices.size(); ++i) {

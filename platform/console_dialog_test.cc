@@ -4,13 +4,19 @@
 #ifndef _WIN32
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
+
+#include "platform/termination_signals.h"
 
 namespace platform {
 namespace {
@@ -101,7 +107,10 @@ TEST(ConsoleProgressTest, OneLineRedrawnInPlaceOnATerminal) {
   winsize size{};
   size.ws_col = 40;
   size.ws_row = 24;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  // A chroot or container without /dev/pts has none to give.
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal can be opened here: " << std::strerror(errno);
+  }
   FILE* out = fdopen(slave, "w");
   ASSERT_TRUE(out);
   ConsoleDialog console(stdin, out);
@@ -147,6 +156,44 @@ TEST(ConsoleProgressTest, NothingWhereNoTerminalIs) {
   fclose(out);
   EXPECT_EQ(ReadUntil(fds[0], "never"), "");
   close(fds[0]);
+#endif
+}
+
+// Told to stop while a box waits for its answer, the program takes the box's
+// default, as Enter would, and goes on to its orderly end. The box runs in a
+// child, so the request noted stays there.
+TEST(ConsoleDialogTest, StopRequestWhileWaitingTakesTheDefault) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX signals";
+#else
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(in[1]);
+    close(out[0]);
+    HeldTermination held;
+    FILE* box_in = fdopen(in[0], "r");
+    FILE* box_out = fdopen(out[1], "w");
+    const DialogAnswer answer = ConsoleDialog(box_in, box_out)
+                                    .Show({"Go on?", "Question", DialogIcon::kNone, DialogButtons::kYesNo,
+                                           DialogAnswer::kNo});
+    fprintf(box_out, "answer %d\n", static_cast<int>(answer));
+    fflush(box_out);
+    _exit(0);
+  }
+  close(in[0]);
+  close(out[1]);
+  // The input stays open and empty: only the request can end the wait.
+  EXPECT_NE(ReadUntil(out[0], "Yes [No]\n").find("Yes [No]\n"), std::string::npos);
+  kill(child, SIGTERM);
+  EXPECT_NE(ReadUntil(out[0], "answer 7\n").find("answer 7\n"), std::string::npos);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(in[1]);
+  close(out[0]);
 #endif
 }
 

@@ -138,11 +138,32 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, KeyContext* context) {
   return TRUE;
 }
 
+// How often an open box looks whether the program was told to stop.
+constexpr guint kStopCheckMs = 150;
+
+struct StopWatch {
+  GtkDialog* dialog;
+  int (*stop_requested)();
+  int default_response;
+  guint source;
+};
+
+// A program told to stop does not wait for someone to read a box: it closes
+// as if its default button had been pressed.
+gboolean OnStopCheck(gpointer data) {
+  auto* watch = static_cast<StopWatch*>(data);
+  if (!watch->stop_requested()) return G_SOURCE_CONTINUE;
+  watch->source = 0;
+  gtk_dialog_response(watch->dialog, watch->default_response);
+  return G_SOURCE_REMOVE;
+}
+
 // GTK starts with the first box. Where it cannot start, Show answers 0 and
 // the box goes to the console.
 class DesktopDialog {
  public:
-  int Show(const MessageBox& box) {
+  int Show(const MessageBox& box, int (*stop_requested)()) {
+    if (stop_requested && stop_requested()) return static_cast<int>(DefaultAnswerOf(box));
     if (!StartGtk()) return 0;
 
     const GdkRectangle work = WorkArea();
@@ -211,7 +232,10 @@ class DesktopDialog {
     gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);
     // The run also ends when something else takes the window down.
     g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
+    StopWatch stop{dialog, stop_requested, static_cast<int>(default_answer), 0};
+    if (stop_requested) stop.source = g_timeout_add(kStopCheckMs, OnStopCheck, &stop);
     const int response = gtk_dialog_run(dialog);
+    if (stop.source) g_source_remove(stop.source);
     if (window) {
       g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
       gtk_widget_destroy(window);
@@ -233,5 +257,5 @@ extern "C" __attribute__((visibility("default"))) int ShowDesktopBox(const Deskt
   box.icon = static_cast<platform::DialogIcon>(request->icon);
   box.buttons = static_cast<platform::DialogButtons>(request->buttons);
   box.default_answer = static_cast<platform::DialogAnswer>(request->default_answer);
-  return dialog.Show(box);
+  return dialog.Show(box, request->stop_requested);
 }

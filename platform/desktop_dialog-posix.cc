@@ -11,6 +11,7 @@
 #include "platform/console_dialog.h"
 #include "platform/desktop_dialog_module.h"
 #include "platform/program.h"
+#include "platform/termination_signals.h"
 
 namespace platform {
 
@@ -37,7 +38,8 @@ class ModuleDialog : public Dialog {
                                       box.title.size(),
                                       static_cast<int>(box.icon),
                                       static_cast<int>(box.buttons),
-                                      static_cast<int>(box.default_answer)};
+                                      static_cast<int>(box.default_answer),
+                                      &StopRequested};
       if (int answer = show_(&request)) return static_cast<DialogAnswer>(answer);
     }
     return console_.Show(box);
@@ -74,6 +76,8 @@ class ModuleDialog : public Dialog {
   }
 
   static void Cancel(void* work) { static_cast<WorkProgress*>(work)->Cancel(); }
+
+  static int StopRequested() { return TerminationRequested(); }
 
   std::once_flag load_;
   ShowDesktopBoxFunction show_ = nullptr;

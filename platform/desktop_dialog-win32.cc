@@ -2,10 +2,12 @@
 #include "platform/desktop_dialog.h"
 
 #include <atomic>
+#include <cwchar>
 
 #include "platform/console_dialog.h"
 #include "platform/desktop_dialog_layout.h"
 #include "platform/progress_window-win32.h"
+#include "platform/termination_signals.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
 
@@ -57,15 +59,43 @@ bool IsButtonOf(DialogButtons buttons, int answer) {
   return false;
 }
 
+// How often an open box looks whether the program was told to stop.
+constexpr UINT kStopCheckMs = 150;
+
+// The answer a box of this thread gives when the program is told to stop.
+thread_local DialogAnswer stop_answer = DialogAnswer::kOk;
+
+BOOL CALLBACK PressStopAnswer(HWND window, LPARAM answer) {
+  wchar_t name[8] = {};
+  // "#32770" is the class of dialog boxes, the message box's own.
+  if (GetClassNameW(window, name, 8) && wcscmp(name, L"#32770") == 0) {
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(answer), BN_CLICKED), 0);
+  }
+  return TRUE;
+}
+
+// A program told to stop (Ctrl+C, closing its console) does not wait for
+// someone to read a box: it closes as if its default button had been pressed.
+void CALLBACK CheckStop(HWND, UINT, UINT_PTR timer, DWORD) {
+  if (!TerminationRequested()) return;
+  KillTimer(nullptr, timer);
+  EnumThreadWindows(GetCurrentThreadId(), PressStopAnswer, static_cast<LPARAM>(stop_answer));
+}
+
 class SystemMessageBox : public Dialog {
  public:
   DialogAnswer Show(const MessageBox& box) override {
+    if (TerminationRequested()) return DefaultAnswerOf(box);
     if (!unavailable_) {
       const std::wstring text = Wide(DisplayText(box.text));
       const std::wstring title = Wide(DisplayTitle(box.title));
+      stop_answer = DefaultAnswerOf(box);
+      // A thread timer: the box's own message loop runs it.
+      const UINT_PTR timer = SetTimer(nullptr, 0, kStopCheckMs, CheckStop);
       const int answer = MessageBoxW(nullptr, text.c_str(), title.c_str(),
                                      IconFlags(box.icon) | ButtonFlags(box.buttons) | DefaultButtonFlags(box) |
                                          MB_SETFOREGROUND | MB_TASKMODAL);
+      if (timer) KillTimer(nullptr, timer);
       if (IsButtonOf(box.buttons, answer)) return static_cast<DialogAnswer>(answer);
       // No desktop to show it on (a service, a session without a display):
       // this box and the later ones go to the console.

@@ -15,6 +15,9 @@ struct DesktopBoxRequest {
   int icon;            // platform::DialogIcon
   int buttons;         // platform::DialogButtons
   int default_answer;  // platform::DialogAnswer
+  // Nonzero once the program has been told to stop while it held that off
+  // (termination_signals.h): the box then closes with its default answer.
+  int (*stop_requested)(void);
 };
 
 // The answer (a platform::DialogAnswer), or 0 when the box could not be shown

@@ -2,12 +2,11 @@
 
 #include <stdlib.h>
 
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <utility>
 
 #include "platform/file_ops.h"
+#include "platform/files.h"
 #include "platform/letter_case.h"
 #include "platform/private_profile.h"
 
@@ -67,12 +66,10 @@ DriveMap::DriveMap() { drives_[Index('Z')] = Entry{"/", "", 0, true}; }
 
 DriveMap DriveMap::Load(const std::string& host_ini_path) {
   DriveMap map;
-  std::ifstream in(host_ini_path, std::ios::binary);
-  if (!in) return map;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  const std::string content = buf.str();
-  const Profile profile(content);
+  // Anything but a regular file (a pipe in its place) is no map at all.
+  const std::optional<std::string> content = ReadFileBytes(host_ini_path);
+  if (!content) return map;
+  const Profile profile(*content);
   if (std::optional<std::string> page = profile.Value("Settings", "CodePage")) {
     map.code_page_ = atoi(page->c_str());
   }

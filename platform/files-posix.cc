@@ -74,13 +74,16 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, 
   if (too_large) *too_large = false;
   std::optional<std::string> host = ToHostPath(path);
   if (!host) return std::nullopt;
-  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking until it is known to be a regular file: opening a pipe
+  // would wait for a writer.
+  int fd = open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return std::nullopt;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (static_cast<size_t>(st.st_size) > limit) {
     if (too_large) *too_large = true;
     close(fd);

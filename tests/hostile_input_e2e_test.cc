@@ -104,6 +104,13 @@ std::string Noise(size_t size, uint32_t seed) {
   return out;
 }
 
+// A pipe where the file at `host_path` was (or would be).
+bool ReplaceWithPipe(const std::string& host_path) {
+  std::error_code ec;
+  fs::remove(platform::FsPath(host_path), ec);
+  return platform::MakeFifo(host_path);
+}
+
 const char kLauncherTitle[] = "Vantorra Launcher";
 const char kNoModeBits[] = "no mode bits on Windows: a folder's read-only attribute keeps nothing from being made in it";
 const char kLaunched[] = "--> Game Launched by ZANDREL - no errors reported";
@@ -140,9 +147,10 @@ class LauncherStage {
   std::string LogPath() const { return dir_ / "c/Launcher/Quorvel.log"; }
   std::vector<std::string> Log() const { return e2e::Lines(e2e::ReadLog(LogPath()), "\r\n"); }
 
-  e2e::RunResult Quorvel(const std::vector<std::string>& args) const {
+  e2e::RunResult Quorvel(const std::vector<std::string>& args, bool error_to_terminal = false) const {
     e2e::RunOptions options;
     options.args = args;
+    options.error_to_terminal = error_to_terminal;
     options.args_as_typed = true;  // Windows: the command line a user types
     options.set_env["RECORD_ARGS_TO"] = elsewhere_ + "/record";
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
@@ -210,7 +218,7 @@ std::vector<LauncherCase> LauncherCases() {
   many_paths += std::to_string(path_keys) + "=\\Games\r\n";
 
   const std::string not_found = "--> Game ID unable to be determined from Game Filename [";
-  return {
+  std::vector<LauncherCase> cases = {
       {huge_name, nullptr, huge, 0, kLaunched},
       {"empty database", cut(0), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
       {"database cut inside the header", cut(100), {"db=Db", "id=1", "wait=1"}, 1, kUnrecognized},
@@ -247,6 +255,23 @@ std::vector<LauncherCase> LauncherCases() {
       {"database name climbing folders", nullptr, {"db=..\\..\\Db", "id=1"}, 1,
        "--> Database: [C:\\Launcher\\..\\..\\Db\\..\\..\\Db.mdb] not found"},
   };
+#ifndef _WIN32
+  // A pipe in an ini file's place has no writer: reading it must not wait for one.
+  auto pipe = [](const std::string& relative) {
+    return [relative](e2e::TempFolder& d) { ASSERT_TRUE(ReplaceWithPipe(d / relative)); };
+  };
+  const std::vector<LauncherCase> pipes = {
+      {"pipe for Paths.ini", pipe("c/Launcher/Db/Paths.ini"), {"db=Db", "id=1", "wait=1"}, 1,
+       "--> No valid game paths exist as specified in [C:\\Launcher\\Db\\Paths.ini]"},
+      {"pipe for Emulators.ini", pipe("c/Launcher/Db/Emulators.ini"), {"db=Db", "id=1", "wait=1"}, 1,
+       "--> ZANDREL failed running game [C:\\Games\\Alpha.adf]: The emulator list "
+       "C:\\Launcher\\Db\\Emulators.ini cannot be read"},
+      {"pipe for Settings.ini", pipe("c/Launcher/Db/Settings.ini"), {"db=Db", "id=1", "wait=1"}, 0, kLaunched},
+      {"pipe for Vantorra.ini", pipe("c/Launcher/Vantorra.ini"), {"db=Db", "id=1", "wait=1"}, 0, kLaunched},
+  };
+  cases.insert(cases.end(), pipes.begin(), pipes.end());
+#endif
+  return cases;
 }
 
 class HostileLauncherRun : public testing::TestWithParam<LauncherCase> {};
@@ -291,6 +316,23 @@ TEST(HostileLauncher, LogInAFoldersPlaceGivesTheBox) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.err, Box("error", kLauncherTitle, "Could not create Log File. Path/File access error  [75, 0]"));
   EXPECT_EQ(Changed(before, Tree(stage.dir())), std::vector<std::string>());
+}
+
+// A failed run tells the terminal why; a name in that line must not steer it
+// (clear the screen, ring, move the cursor), while the log keeps it as given.
+TEST(HostileLauncher, FailureOnATerminalShowsControlCharactersAsQuestionMarks) {
+  SKIP_ON_WINDOWS("no POSIX terminal on Windows");
+  LauncherStage stage;
+  const e2e::RunResult r = stage.Quorvel({"db=Db", "fn=\x1b[2J\a\rAlpha\x7f.adf"}, true);
+  if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal here";
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 1);
+  const std::string line = "Game ID unable to be determined from Game Filename [";
+  EXPECT_NE(r.err.find("Quorvel: " + line + "?[2J??Alpha?.adf]"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find_first_of("\x1b\a\x7f"), std::string::npos) << r.err;
+  const std::vector<std::string> log = stage.Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_TRUE(log[log.size() - 2].starts_with("--> " + line + "\x1b[2J\a\rAlpha\x7f.adf]")) << log[log.size() - 2];
 }
 
 TEST(HostileLauncher, LogThatLinksElsewhereLeavesTheOtherFileAlone) {
@@ -415,6 +457,36 @@ TEST_P(HostileJobRunnerRun, EndsWithItsOwnBoxes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileJobRunnerRun, testing::ValuesIn(JobRunnerCases()), CaseName<JobRunnerCase>);
+
+// A pipe has no writer: reading the job file or the drive map must not wait
+// for one. The job file is then not read; without the map the program's
+// folder is reached through Z:, and the jobs still run.
+TEST_F(HostileJobRunnerTest, PipeInAnIniFilesPlaceIsNotRead) {
+  SKIP_ON_WINDOWS("no named pipes in the file system");
+  const struct {
+    std::string pipe;
+    int exit_code;
+    std::string err;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"c/Brindlow.ini", 1, Box("information", "Brindlow", "Unable to get config from Brindlow.ini"), {}},
+      {"c/Drives.ini", 0, "", {"nap300 start", "nap300 done"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pipe);
+    dir_.Write("c/Brindlow.ini", "[Files]\r\nwait=Tools\\nap300\r\n");
+    dir_.WriteDriveMap("c/Drives.ini");
+    ASSERT_TRUE(ReplaceWithPipe(dir_ / c.pipe));
+    std::error_code ec;
+    fs::remove(platform::FsPath(notes_), ec);
+    const e2e::RunResult r = Brindlow();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(Notes(), c.notes);
+    fs::remove(platform::FsPath(dir_ / c.pipe), ec);
+  }
+}
 
 TEST_F(HostileJobRunnerTest, ReadOnlyFolderStillRunsItsJobs) {
   SKIP_ON_WINDOWS(kNoModeBits);

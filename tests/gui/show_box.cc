@@ -1,12 +1,17 @@
 // show_box: shows one message box through the system dialog and prints the
-// answer, so the gui tests can try boxes the programs never show.
+// answer, so the gui tests can try boxes the programs never show. With
+// "held" the box is shown while a request to end the program is held off,
+// as the launcher does while it writes an archive back, and the request that
+// came, if any, is printed after the answer.
 //   show_box <title> <text> <none|critical|warning|information>
-//            <ok|abort-retry-ignore|yes-no> <default answer>
+//            <ok|abort-retry-ignore|yes-no> <default answer> [held]
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/dialog.h"
+#include "platform/termination_signals.h"
 
 namespace {
 
@@ -39,16 +44,20 @@ int main(int argc, char** argv) {
                                                         {"abort-retry-ignore", DialogButtons::kAbortRetryIgnore},
                                                         {"yes-no", DialogButtons::kYesNo}};
   platform::MessageBox box;
-  if (argc != 6 || !Find(icons, argv[3], box.icon) || !Find(buttons, argv[4], box.buttons) ||
+  const bool held = argc == 7 && std::string(argv[6]) == "held";
+  if ((argc != 6 && !held) || !Find(icons, argv[3], box.icon) || !Find(buttons, argv[4], box.buttons) ||
       !Find(kAnswers, argv[5], box.default_answer)) {
-    std::fprintf(stderr, "usage: show_box <title> <text> <icon> <buttons> <default answer>\n");
+    std::fprintf(stderr, "usage: show_box <title> <text> <icon> <buttons> <default answer> [held]\n");
     return 2;
   }
   box.title = argv[1];
   box.text = argv[2];
+  std::optional<platform::HeldTermination> hold;
+  if (held) hold.emplace();
   const DialogAnswer answer = platform::SystemDialog().Show(box);
   for (const auto& [name, value] : kAnswers) {
     if (value == answer) std::printf("%s\n", name.c_str());
   }
+  if (platform::TerminationRequested()) std::printf("told to stop (%s)\n", platform::TerminationSignalName());
   return 0;
 }
