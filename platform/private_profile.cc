@@ -30,7 +30,7 @@ std::string LowerCopy(std::string_view s) {
 }  // namespace
 
 Profile::Profile(std::string_view content) {
-  std::unordered_map<std::string, std::string>* current = nullptr;
+  Section* current = nullptr;
   content = WithoutUtf8Mark(content);
   std::string decoded;
   size_t pos = 0;
@@ -42,10 +42,11 @@ Profile::Profile(std::string_view content) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       size_t close = line.find(']');
-      std::string name = LowerCopy(Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
+      std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
       // Only the first section of a name counts.
-      auto [it, inserted] = sections_.try_emplace(name);
-      current = inserted ? &it->second : nullptr;
+      auto [it, inserted] = index_.try_emplace(LowerCopy(name), sections_.size());
+      current = nullptr;
+      if (inserted) current = &sections_.emplace_back(Section{std::string(name), {}, {}});
       continue;
     }
     if (!current) continue;
@@ -56,16 +57,29 @@ Profile::Profile(std::string_view content) {
                               (value.front() == '\'' && value.back() == '\''))) {
       value = value.substr(1, value.size() - 2);
     }
-    current->try_emplace(LowerCopy(Trim(line.substr(0, eq))), value);
+    std::string_view key = Trim(line.substr(0, eq));
+    if (current->values.try_emplace(LowerCopy(key), value).second) current->keys.emplace_back(key);
   }
 }
 
 std::optional<std::string> Profile::Value(std::string_view section, std::string_view key) const {
-  auto s = sections_.find(LowerCopy(Trim(section)));
-  if (s == sections_.end()) return std::nullopt;
-  auto k = s->second.find(LowerCopy(Trim(key)));
-  if (k == s->second.end()) return std::nullopt;
+  auto s = index_.find(LowerCopy(Trim(section)));
+  if (s == index_.end()) return std::nullopt;
+  const auto& values = sections_[s->second].values;
+  auto k = values.find(LowerCopy(Trim(key)));
+  if (k == values.end()) return std::nullopt;
   return k->second;
+}
+
+std::vector<std::string> Profile::Sections() const {
+  std::vector<std::string> names;
+  for (const Section& section : sections_) names.push_back(section.name);
+  return names;
+}
+
+std::vector<std::string> Profile::Keys(std::string_view section) const {
+  auto s = index_.find(LowerCopy(Trim(section)));
+  return s == index_.end() ? std::vector<std::string>{} : sections_[s->second].keys;
 }
 
 std::optional<std::string> ProfileValue(std::string_view content, std::string_view section,

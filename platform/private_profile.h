@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -19,9 +20,20 @@ class Profile {
   // The value of `key` in `section`; nullopt when the section or key is missing.
   std::optional<std::string> Value(std::string_view section, std::string_view key) const;
 
+  // The names as written, in the order they first appear, so a message can
+  // name what a file holds instead of what was looked for.
+  std::vector<std::string> Sections() const;
+  // The key names of `section`; none when the section is missing.
+  std::vector<std::string> Keys(std::string_view section) const;
+
  private:
-  // Lower-cased section name -> lower-cased key -> value; first ones win.
-  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> sections_;
+  struct Section {
+    std::string name;                                     // as written
+    std::vector<std::string> keys;                        // as written, first ones
+    std::unordered_map<std::string, std::string> values;  // lower-cased key -> value; first ones win
+  };
+  std::vector<Section> sections_;
+  std::unordered_map<std::string, size_t> index_;  // lower-cased section name -> its place
 };
 
 // The value of `key` in `section` of the ini text `content`; nullopt when the
