@@ -1,5 +1,7 @@
 #include "platform/command_line.h"
 
+#include <string_view>
+
 namespace platform {
 
 namespace {
@@ -26,13 +28,16 @@ size_t SkipBlanks(const std::string& line, size_t i) {
   return i;
 }
 
-void AppendArguments(const std::string& line, size_t i, std::vector<std::string>* args) {
+void AppendArguments(const std::string& line, size_t i, std::vector<std::string>* args,
+                     std::vector<QuoteSlip>* slips = nullptr) {
   const size_t n = line.size();
   while (true) {
     i = SkipBlanks(line, i);
     if (i >= n) break;
     std::string arg;
     bool quoted = false;
+    size_t quote_from = 0;  // where in `arg` the open quote's text starts
+    bool glued = false;
     while (i < n && (quoted || !IsBlank(line[i]))) {
       if (line[i] == '\\') {
         size_t count = 0;
@@ -57,11 +62,21 @@ void AppendArguments(const std::string& line, size_t i, std::vector<std::string>
           i += 2;
           continue;
         }
+        if (quoted) {
+          const std::string_view inside = std::string_view(arg).substr(quote_from);
+          const bool blank_edge = !inside.empty() && (IsBlank(inside.front()) || IsBlank(inside.back()));
+          const bool joined = quote_from > 0 || (i + 1 < n && !IsBlank(line[i + 1]));
+          glued = glued || (blank_edge && joined);
+        }
+        quote_from = arg.size();
         quoted = !quoted;
         ++i;
         continue;
       }
       arg.push_back(line[i++]);
+    }
+    if (slips && (glued || quoted)) {
+      slips->push_back({quoted ? QuoteSlip::Kind::kUnclosed : QuoteSlip::Kind::kGlued, args->size()});
     }
     args->push_back(arg);
   }
@@ -105,6 +120,12 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
 std::vector<std::string> SplitArguments(const std::string& text) {
   std::vector<std::string> args;
   AppendArguments(text, 0, &args);
+  return args;
+}
+
+std::vector<std::string> SplitArguments(const std::string& text, std::vector<QuoteSlip>* slips) {
+  std::vector<std::string> args;
+  AppendArguments(text, 0, &args, slips);
   return args;
 }
 

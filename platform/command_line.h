@@ -19,6 +19,23 @@ std::vector<std::string> SplitCommandLine(const std::string& command_line);
 // by the argument rules above.
 std::vector<std::string> SplitArguments(const std::string& text);
 
+// An argument whose quotes most likely do not do what the writer meant.
+struct QuoteSlip {
+  enum class Kind {
+    // A quoted part that starts or ends with a blank, joined to text outside
+    // it: 'a" -x "b' is the one argument "a -x b".
+    kGlued,
+    // A quote never closed: the rest of the text is one argument. Often a
+    // closing quote made literal by the backslash before it ('"C:\dir\" -x').
+    kUnclosed,
+  };
+  Kind kind;
+  size_t argument;  // its place in the list SplitArguments gives
+};
+
+// SplitArguments, telling in *slips which arguments those are.
+std::vector<std::string> SplitArguments(const std::string& text, std::vector<QuoteSlip>* slips);
+
 // What follows the program's name in a command line, without the blanks that
 // separate it: the arguments as typed, for a program that reads its own line.
 std::string CommandLineTail(const std::string& command_line);

@@ -31,6 +31,33 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
   for (const Case& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.want) << c.line;
 }
 
+// Only quotes that change where arguments end are slips; quotes that group
+// a value with blanks, or hold literal quotes, are what quotes are for.
+TEST(SplitArguments, TellsQuotesThatGlueArguments) {
+  using Kind = QuoteSlip::Kind;
+  struct Case {
+    std::string text;
+    std::vector<std::pair<Kind, size_t>> slips;
+  } cases[] = {
+      {"\"a b\" -x \"c d\"", {}},
+      {"--title=\"a b\" -c \"mount c \\\"C:\\x y\\\"\"", {}},
+      {"\" padded \" \"\"", {}},
+      {"x\"y\"z", {}},
+      {"%ROM%\" -exit \"-fullscreen", {{Kind::kGlued, 0}}},
+      {"-a \"b \"c", {{Kind::kGlued, 1}}},
+      {"-a b\" c\"", {{Kind::kGlued, 1}}},
+      {"\"%ROMDIR%\\\" -x", {{Kind::kUnclosed, 0}}},
+      {"-x \"abc", {{Kind::kUnclosed, 1}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<QuoteSlip> slips;
+    EXPECT_EQ(SplitArguments(c.text, &slips), SplitArguments(c.text)) << c.text;
+    std::vector<std::pair<Kind, size_t>> got;
+    for (const QuoteSlip& slip : slips) got.emplace_back(slip.kind, slip.argument);
+    EXPECT_EQ(got, c.slips) << c.text;
+  }
+}
+
 TEST(CommandLineTail, IsWhatFollowsTheProgramsName) {
   struct Case {
     std::string line;

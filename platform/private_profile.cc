@@ -7,7 +7,7 @@
 namespace platform {
 
 Profile::Profile(std::string_view content) {
-  std::unordered_map<std::u32string, std::string>* current = nullptr;
+  Section* current = nullptr;
   content = WithoutUtf8Mark(content);
   std::string decoded;
   size_t pos = 0;
@@ -19,10 +19,11 @@ Profile::Profile(std::string_view content) {
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       size_t close = line.find(']');
-      std::u32string name = CaseKey(Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
+      std::string_view name = Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
       // Only the first section of a name counts.
-      auto [it, inserted] = sections_.try_emplace(name);
-      current = inserted ? &it->second : nullptr;
+      auto [it, inserted] = index_.try_emplace(CaseKey(name), sections_.size());
+      current = nullptr;
+      if (inserted) current = &sections_.emplace_back(Section{std::string(name), {}, {}});
       continue;
     }
     if (!current) continue;
@@ -33,16 +34,29 @@ Profile::Profile(std::string_view content) {
                               (value.front() == '\'' && value.back() == '\''))) {
       value = value.substr(1, value.size() - 2);
     }
-    current->try_emplace(CaseKey(Trim(line.substr(0, eq))), value);
+    std::string_view key = Trim(line.substr(0, eq));
+    if (current->values.try_emplace(CaseKey(key), value).second) current->keys.emplace_back(key);
   }
 }
 
 std::optional<std::string> Profile::Value(std::string_view section, std::string_view key) const {
-  auto s = sections_.find(CaseKey(Trim(section)));
-  if (s == sections_.end()) return std::nullopt;
-  auto k = s->second.find(CaseKey(Trim(key)));
-  if (k == s->second.end()) return std::nullopt;
+  auto s = index_.find(CaseKey(Trim(section)));
+  if (s == index_.end()) return std::nullopt;
+  const auto& values = sections_[s->second].values;
+  auto k = values.find(CaseKey(Trim(key)));
+  if (k == values.end()) return std::nullopt;
   return k->second;
+}
+
+std::vector<std::string> Profile::Sections() const {
+  std::vector<std::string> names;
+  for (const Section& section : sections_) names.push_back(section.name);
+  return names;
+}
+
+std::vector<std::string> Profile::Keys(std::string_view section) const {
+  auto s = index_.find(CaseKey(Trim(section)));
+  return s == index_.end() ? std::vector<std::string>{} : sections_[s->second].keys;
 }
 
 std::optional<std::string> ProfileValue(std::string_view content, std::string_view section,

@@ -56,5 +56,13 @@ TEST(ProfileValue, SurvivesHostileContent) {
   EXPECT_EQ(ProfileValue("[Games]\r1=C:\\x", "Games", "1"), "C:\\x");
 }
 
+TEST(Profile, NamesAsWrittenFirstOnesOnly) {
+  const Profile ini("[Emulator 0]\nProgam=x\n name =y\nPROGAM=z\nno pair\n[emulator 0]\nLater=1\n[Games]\n");
+  EXPECT_EQ(ini.Sections(), (std::vector<std::string>{"Emulator 0", "Games"}));
+  EXPECT_EQ(ini.Keys("EMULATOR 0"), (std::vector<std::string>{"Progam", "name"}));
+  EXPECT_EQ(ini.Keys("Games"), std::vector<std::string>{});
+  EXPECT_EQ(ini.Keys("Missing"), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,5 +1,3 @@
-#include "platform/process.h"
-
 #include <errno.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 
 #include "platform/command_line.h"
 #include "platform/host_path.h"
+#include "platform/process.h"
 #include "platform/program_search.h"
 
 extern char** environ;
@@ -27,6 +26,20 @@ int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
+}
+
+// This process's environment with `changes` set on top of it.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) entries.emplace_back(*entry);
+  for (const std::string& change : changes) {
+    const size_t eq = change.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    const std::string prefix = change.substr(0, eq + 1);
+    std::erase_if(entries, [&](const std::string& entry) { return entry.starts_with(prefix); });
+    entries.push_back(change);
+  }
+  return entries;
 }
 
 }  // namespace
@@ -66,7 +79,8 @@ void ReapEndedChildren() {
 }
 
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
-                                    const std::string& host_folder, std::string* error) {
+                                    const std::string& host_folder, std::string* error,
+                                    const std::vector<std::string>& environment) {
   if (!IsExecutableFile(host_program)) {
     struct stat st;
     *error = stat(host_program.c_str(), &st) != 0 ? "The program does not exist"
@@ -80,6 +94,13 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  std::vector<char*> envp;
+  if (!environment.empty()) {
+    env_text = ChildEnvironment(environment);
+    for (std::string& entry : env_text) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+  }
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -87,7 +108,8 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
   // Open files of ours (the database, the log) are not the child's business.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, host_program.c_str(), &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, host_program.c_str(), &actions, nullptr, argv.data(),
+                       environment.empty() ? environ : envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     *error = std::strerror(rc);

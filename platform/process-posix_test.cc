@@ -1,5 +1,3 @@
-#include "platform/process.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +6,9 @@
 
 #include <chrono>
 #include <thread>
+
+#include "platform/process.h"
+#include "platform/test_environment.h"
 
 namespace platform {
 namespace {
@@ -36,6 +37,21 @@ TEST(StartProgram, RunsWithoutAShellAndReportsFailures) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(StartProgram("/", {}, "", &error));
   EXPECT_FALSE(StartProgram("/etc/hostname", {}, "", &error));
+}
+
+TEST(StartProgram, SetsVariablesOnTopOfOurEnvironment) {
+  ScopedEnv kept("QUORVEL_TEST_KEPT", "ours");
+  ScopedEnv replaced("QUORVEL_TEST_A", "ours");
+  std::string error;
+  std::optional<Process> p = StartProgram(
+      "/bin/sh",
+      {"-c",
+       "test \"$QUORVEL_TEST_KEPT\" = ours && test \"$QUORVEL_TEST_A\" = 2 && test \"$QUORVEL_TEST_B\" = 'x=y z' &&"
+       " test \"${QUORVEL_TEST_EMPTY-unset}\" = ''"},
+      "", &error,
+      {"QUORVEL_TEST_A=1", "QUORVEL_TEST_B=x=y z", "QUORVEL_TEST_A=2", "QUORVEL_TEST_EMPTY=", "=skipped", "NoValue"});
+  ASSERT_TRUE(p) << error;
+  EXPECT_EQ(p->Wait(), 0);
 }
 
 TEST(StartProgram, ChildDoesNotInheritOurOpenFiles) {

@@ -1,5 +1,8 @@
 #include "platform/process.h"
 
+#include <algorithm>
+#include <cwchar>
+
 #include "platform/command_line.h"
 #include "platform/program.h"
 #include "platform/program_search.h"
@@ -41,9 +44,51 @@ std::string SystemMessage(DWORD code) {
   return message;
 }
 
+// Where an environment entry's name ends; names of the system's own
+// per-drive entries ("=C:=C:\\") start with "=".
+size_t NameEnd(const std::wstring& entry) { return entry.find(L'=', 1); }
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+  const size_t a_end = NameEnd(a), b_end = NameEnd(b);
+  if (a_end == std::wstring::npos || b_end == std::wstring::npos) return false;
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a_end), b.c_str(), static_cast<int>(b_end), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// This process's environment block with `changes` set on top of it, sorted
+// by name as the system keeps it; empty when there are no changes.
+std::wstring ChildEnvironment(const std::vector<std::string>& changes) {
+  if (changes.empty()) return L"";
+  std::vector<std::wstring> entries;
+  if (wchar_t* block = GetEnvironmentStringsW()) {
+    for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) entries.emplace_back(entry);
+    FreeEnvironmentStringsW(block);
+  }
+  for (const std::string& change : changes) {
+    const size_t eq = change.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    const std::wstring wide = Wide(change);
+    std::erase_if(entries, [&](const std::wstring& entry) { return SameName(entry, wide); });
+    entries.push_back(wide);
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const std::wstring& a, const std::wstring& b) {
+    const size_t a_end = std::min(NameEnd(a), a.size()), b_end = std::min(NameEnd(b), b.size());
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a_end), b.c_str(), static_cast<int>(b_end), TRUE) ==
+           CSTR_LESS_THAN;
+  });
+  std::wstring block;
+  for (const std::wstring& entry : entries) {
+    block += entry;
+    block.push_back(L'\0');
+  }
+  block.push_back(L'\0');
+  return block;
+}
+
 // Starts `command_line` as `host_program`, which it must name first.
 std::optional<Process> Start(const std::string& host_program, const std::string& command_line,
-                             const std::string& host_folder, std::string* error) {
+                             const std::string& host_folder, std::string* error,
+                             const std::vector<std::string>& environment = {}) {
   DWORD attributes = Attributes(host_program);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     *error = "The program does not exist";
@@ -56,12 +101,14 @@ std::optional<Process> Start(const std::string& host_program, const std::string&
   const std::wstring program = Wide(host_program);
   std::wstring line = Wide(command_line);  // CreateProcessW may write to it
   const std::wstring folder = Wide(host_folder);
+  std::wstring env_block = ChildEnvironment(environment);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   // Open files of ours (the database, the log) are not the child's business.
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                      env_block.empty() ? nullptr : env_block.data(), folder.empty() ? nullptr : folder.c_str(),
+                      &startup, &info)) {
     const DWORD code = GetLastError();
     // The same words as on POSIX, not the system's text with its "%1".
     *error = code == ERROR_BAD_EXE_FORMAT || code == ERROR_EXE_MACHINE_TYPE_MISMATCH
@@ -101,7 +148,8 @@ int Process::WaitReapingOthers() { return Wait(); }
 void ReapEndedChildren() {}
 
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
-                                    const std::string& host_folder, std::string* error) {
+                                    const std::string& host_folder, std::string* error,
+                                    const std::vector<std::string>& environment) {
   if (host_program.find('"') != std::string::npos) {
     *error = "The program does not exist";
     return std::nullopt;
@@ -114,9 +162,9 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
       *error = "An argument holds \"%\", a quote or a line break, which a batch file cannot be given safely";
       return std::nullopt;
     }
-    return Start(host_program, *line, host_folder, error);
+    return Start(host_program, *line, host_folder, error, environment);
   }
-  return Start(host_program, JoinCommandLine(host_program, args), host_folder, error);
+  return Start(host_program, JoinCommandLine(host_program, args), host_folder, error, environment);
 }
 
 std::optional<Process> StartProgramWithCommandTail(const std::string& host_program, const std::string& command_tail,

@@ -39,11 +39,15 @@ class Process {
 };
 
 // Starts `host_program` with `args` (not including the program itself) in
-// `host_folder` ("" for the current folder). nullopt with the reason in
-// *error when it cannot be started. On Windows the command line is written
-// by the rules SplitCommandLine reads.
+// `host_folder` ("" for the current folder), with this process's environment
+// and `environment`'s "NAME=VALUE" entries set on top of it (a later entry
+// wins; on Windows names ignore case, as the system's do; an entry without a
+// name is skipped). nullopt with the
+// reason in *error when it cannot be started. On Windows the command line is
+// written by the rules SplitCommandLine reads.
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
-                                    const std::string& host_folder, std::string* error);
+                                    const std::string& host_folder, std::string* error,
+                                    const std::vector<std::string>& environment = {});
 
 // Starts `host_program` with the arguments `command_tail` holds in Windows
 // form: on Windows the tail follows the quoted program's name unchanged, for

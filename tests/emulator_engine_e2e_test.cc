@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "launcher/components/launch_engine/emulator_engine.h"
-#include "platform/test_folder.h"
 #include "platform/test_environment.h"
+#include "platform/test_folder.h"
+#include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -106,6 +108,93 @@ TEST_F(EmulatorEngineE2eTest, WaitsOnlyWhenAsked) {
   ASSERT_EQ(Run(0, false), "");
   EXPECT_FALSE(e2e::FileExists(done)) << "RunGame waited without being asked to";
   EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(done); }, 10000)) << "the emulator never ran";
+}
+
+// The engine's own log says what was started, as it was passed, and warns
+// of quotes that join arguments; the launch itself goes as before.
+TEST_F(EmulatorEngineE2eTest, ItsOwnLogTellsWhatWasStarted) {
+  WriteIni("[Emulator0]\r\nName=Box\r\nProgram=Emu Folder\\record args" + Exe() +
+           "\r\n"
+           "Arguments=\"%ROM%\" -exit \"-fullscreen\"\r\nFolder=%TEMP%\r\n"
+           "Environment=RECORD_ENV=SDL_AUDIODRIVER \"SDL_AUDIODRIVER=dummy %DATABASE%\"\r\nArguements=-x\r\n"
+           "[Emulator1]\r\nProgram=Emu Folder\\record args" +
+           Exe() + "\r\nArguments=\"%ROMDIR%\\\" -x\r\n");
+  ASSERT_EQ(Run(0, true), "");
+  const std::string rom = Host("Launcher/Demo/Games/Disk Set/Space Courier.adf");
+  const std::string temp = Host("Launcher/Temp Files");
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{temp, rom + " -exit -fullscreen", "SDL_AUDIODRIVER=dummy Demo"}));
+
+  const std::string log_path = Host("Launcher/Quorvel-launch.log");
+  std::vector<std::string> log = e2e::Lines(e2e::ReadLog(log_path));
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_TRUE(log[0].starts_with("Launch started: ")) << log[0];
+  log.erase(log.begin());
+  for (std::string& line : log) {
+    if (line.starts_with("Process: ")) line = "Process: <id>";
+  }
+  const std::vector<std::string> want = {
+      "Emulator list: C:\\Launcher\\Demo\\Emulators.ini",
+      "Emulator: Emulator 0 (Box)",
+      "Warning: [Emulator0] Arguements= (nearly Arguments=) is no emulator setting and is ignored",
+      "Game file: C:\\Launcher\\Demo\\Games\\Disk Set\\Space Courier.adf",
+      "Not unpacked: the game file is no archive",
+      "Warning: Arguments: quotes join [%ROM% -exit -fullscreen] into one argument although blanks in it look like "
+      "they separate arguments (the ini file drops one pair of quotes around a whole value: wrap such a value in one "
+      "more pair)",
+      "Program: " + Host("Launcher/Emu Folder/record args") + Exe() + " (from Program=Emu Folder\\record args" + Exe() +
+          ")",
+      "Argument 1: [" + rom + " -exit -fullscreen]",
+      "Working folder: " + temp,
+      "Environment: RECORD_ENV=SDL_AUDIODRIVER",
+      "Environment: SDL_AUDIODRIVER=dummy Demo",
+      "Process: <id>",
+      "Ended: exit status 0",
+      "Result: no error"};
+  EXPECT_EQ(log, want);
+
+  ASSERT_EQ(Run(1, true), "");
+  const std::string log_text = e2e::ReadLog(log_path);
+  EXPECT_NE(log_text.find("Emulator: Emulator 1\r\n"), std::string::npos) << "rewritten for each launch:\n" << log_text;
+  EXPECT_NE(log_text.find("Warning: Arguments: a quote in the argument [%ROMDIR%\" -x] is never closed"),
+            std::string::npos)
+      << log_text;
+  EXPECT_NE(log_text.find("Argument 1: [" + Host("Launcher/Demo/Games/Disk Set") + "\" -x]\r\n"), std::string::npos)
+      << log_text;
+}
+
+// Made like the run log, never through a link left in its place; and a log
+// that cannot be made does not fail the launch.
+TEST_F(EmulatorEngineE2eTest, ItsOwnLogIsNeverWrittenThroughALink) {
+  SKIP_ON_WINDOWS("symbolic links are not usable under Wine");
+  WriteIni("[Emulator0]\r\nProgram=Emu Folder\\record args" + Exe() + "\r\n");
+  const std::string log_path = Host("Launcher/Quorvel-launch.log");
+  const std::string other = folder_.Write("other.txt", "not a log");
+  std::filesystem::create_symlink(other, log_path);
+  ASSERT_EQ(Run(0, true), "");
+  EXPECT_EQ(e2e::ReadFile(other), "not a log");
+  EXPECT_FALSE(std::filesystem::is_symlink(log_path));
+  EXPECT_NE(e2e::ReadLog(log_path).find("Result: no error\r\n"), std::string::npos);
+
+  std::filesystem::remove(log_path);
+  std::filesystem::create_directory(log_path);
+  EXPECT_EQ(Run(0, true), "");
+}
+
+// The slips a user makes in Emulators.ini, named in the message that fails
+// the launch.
+TEST_F(EmulatorEngineE2eTest, IniSlipsAreNamed) {
+  const std::string ini = "C:\\Launcher\\Demo\\Emulators.ini";
+  const std::pair<std::string, std::string> cases[] = {
+      {"[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nName=Box\r\nProgam=dosbox\r\n",
+       "Emulator 0 is not defined in " + ini +
+           ": its section [Emulator0] has no Program entry (Progam= nearly matches)"},
+      {"[Emulators]\r\nDefault=0\r\n[Emulator 0]\r\nProgram=dosbox\r\n",
+       "Emulator 0 is not defined in " + ini + ": it has no section [Emulator0] ([Emulator 0] nearly matches)"},
+  };
+  for (const auto& [text, error] : cases) {
+    WriteIni(text);
+    EXPECT_EQ(Run(-1, true), error) << text;
+  }
 }
 
 }  // namespace

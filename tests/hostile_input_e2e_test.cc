@@ -295,8 +295,11 @@ TEST_P(HostileLauncherRun, EndsWithItsOwnLine) {
   } else {
     EXPECT_EQ(last, c.last_line);
   }
-  // The log, and the emulator's record of a launch, and nothing else.
+  // The log, the engine's own log once it was asked to launch, and the
+  // emulator's record of a launch, and nothing else.
   std::vector<std::string> written = {"c/Launcher/Quorvel.log"};
+  const auto asked_to_launch = [](const std::string& line) { return line.starts_with("--> Attempting to launch"); };
+  if (std::any_of(log.begin(), log.end(), asked_to_launch)) written.push_back("c/Launcher/Quorvel-launch.log");
   if (c.exit_code == 0) written.push_back("elsewhere/record");
   std::vector<std::string> changed = Changed(before, Tree(stage.dir()));
   std::sort(written.begin(), written.end());

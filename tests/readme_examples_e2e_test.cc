@@ -129,8 +129,10 @@ class ReadmeExamplesTest : public ::testing::Test {
 TEST_F(ReadmeExamplesTest, EveryExampleNamesTheFileItStandsFor) {
   std::set<std::string> names;
   for (const auto& [name, text] : examples_) names.insert(name.ends_with(".desktop") ? "*.desktop" : name);
-  EXPECT_EQ(names, (std::set<std::string>{"*.desktop", "Brindlow.ini", "Drives.ini", "Emulators.ini",
-                                          "Vantorra.ini", "metadata.pegasus.txt", "wine-cmd"}));
+  EXPECT_EQ(names,
+            (std::set<std::string>{"*.desktop", "Brindlow.ini", "Drives.ini", "Emulators.ini",
+                                   "Emulators.ini for DOSBox", "Emulators.ini for Hatari", "Emulators.ini for fs-uae",
+                                   "Vantorra.ini", "metadata.pegasus.txt", "wine-cmd"}));
 }
 
 TEST_F(ReadmeExamplesTest, IniFilesOfQuorvel) {
@@ -144,6 +146,66 @@ TEST_F(ReadmeExamplesTest, IniFilesOfQuorvel) {
   EXPECT_NE(log.find("--> App Path: [C:\\]\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("--> Tembrel path found: [C:\\Tembrel]\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("--> Game Launched by ZANDREL - no errors reported\r\n"), std::string::npos) << log;
+}
+
+// The emulators' own examples, with a stand-in of each on PATH that records
+// its working folder, its arguments and SDL_AUDIODRIVER; the game is the
+// demo's zip, which the launcher unpacks unless the emulator opens it.
+TEST_F(ReadmeExamplesTest, EmulatorsOnLinux) {
+  SKIP_ON_WINDOWS(kPosixExamples);
+  root_.Write("vantorra/Vantorra.ini", "[Paths]\r\nTembrel=" + root_ / "tmp" + "\r\n");
+  for (const char* emulator : {"dosbox", "fs-uae", "hatari"}) {
+    root_.CopyProgram(e2e::BuiltProgram("record_args"), std::string("fakebin/") + emulator);
+  }
+  const std::string games = collection_ + "/Demo/Games";
+  const std::string unpacked = "<unpacked>";  // the folder the zip was unpacked into
+  struct Case {
+    std::string example;
+    std::string emu;
+    std::string program;
+    std::vector<std::string> record;  // working folder, arguments, SDL_AUDIODRIVER
+  } cases[] = {
+      {"Emulators.ini for DOSBox",
+       "0",
+       "dosbox",
+       {unpacked, unpacked + "/Marble Run.adf", "-exit", "SDL_AUDIODRIVER=dummy"}},
+      {"Emulators.ini for DOSBox",
+       "1",
+       "dosbox",
+       {unpacked, "-c", "mount c \"" + unpacked + "\"", "-c", "c:", "-c", "Marble Run.adf", "-c", "exit",
+        "SDL_AUDIODRIVER"}},
+      {"Emulators.ini for fs-uae",
+       "0",
+       "fs-uae",
+       {unpacked, "--floppy_drive_0=" + unpacked + "/Marble Run.adf", "--amiga_model=A500", "--automatic_input_grab=0",
+        "SDL_AUDIODRIVER"}},
+      {"Emulators.ini for Hatari",
+       "0",
+       "hatari",
+       {games, "--confirm-quit", "false", "--sound", "off", "--disk-a", games + "/Marble Run.zip", "SDL_AUDIODRIVER"}},
+  };
+  for (const Case& c : cases) {
+    root_.Write("vantorra/Demo/Emulators.ini", ExampleText(c.example));
+    const std::string record = root_ / "record";
+    fs::remove(record);
+    e2e::RunOptions options;
+    options.args = {"db=Demo", "fn=Marble Run.zip", "emu=" + c.emu, "wait=1"};
+    options.set_env = {{"PATH", root_ / "fakebin"}, {"RECORD_ARGS_TO", record}, {"RECORD_ENV", "SDL_AUDIODRIVER"}};
+    options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_AUDIODRIVER"};
+    options.folder = collection_;
+    const e2e::RunResult r = e2e::Run(collection_ + "/Quorvel", options);
+    EXPECT_EQ(r.exit_code, 0) << c.example << "\n" << Log();
+    std::vector<std::string> got = e2e::RecordedFields(record);
+    ASSERT_FALSE(got.empty()) << c.example << "\n" << Log();
+    const std::string folder = got[0];
+    for (std::string& field : got) field = Replace(field, folder, folder == games ? games : unpacked);
+    EXPECT_EQ(got, c.record) << c.example << " " << c.emu << ", run in " << folder;
+    const std::string launch_log = e2e::ReadFile(collection_ + "/Quorvel-launch.log");
+    EXPECT_NE(launch_log.find("Program: " + root_ / ("fakebin/" + c.program) + " (from Program=" + c.program + ")\r\n"),
+              std::string::npos)
+        << launch_log;
+    EXPECT_NE(launch_log.find("Result: no error\r\n"), std::string::npos) << launch_log;
+  }
 }
 
 TEST_F(ReadmeExamplesTest, JobFileWithTheInterpreterWrapper) {

@@ -1,6 +1,8 @@
 // Stand-in emulator for tests: writes its working folder and then each of its
 // arguments, each ended by a NUL byte, to the file named by RECORD_ARGS_TO, so
-// a test sees exactly what it was started with. Exits with RECORD_ARGS_EXIT
+// a test sees exactly what it was started with. RECORD_ENV may name variables
+// (blanks apart) whose "NAME=value" (NAME alone when unset) follow as fields
+// of their own. Exits with RECORD_ARGS_EXIT
 // (default 0). With RECORD_PARENT_MAPS_TO set it also copies the memory map
 // of the program that started it there, to show which libraries it loaded
 // (POSIX only).
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -28,6 +31,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     record += argv[i];
     record.push_back('\0');
+  }
+  if (const char* names = std::getenv("RECORD_ENV")) {
+    std::istringstream in(names);
+    for (std::string name; in >> name;) {
+      const char* value = std::getenv(name.c_str());
+      record += value ? name + "=" + value : name;
+      record.push_back('\0');
+    }
   }
   // Written beside and renamed, so a reader never sees half a record.
   const std::string partial = std::string(out_path) + ".partial";

@@ -44,7 +44,7 @@ void Placeholders::AddGameKeys(const std::string& text) {
 bool Placeholders::Lookup(const std::string& name, std::string* value, std::string* error) const {
   auto found = entries_.find(Upper(name));
   if (found == entries_.end()) {
-    *error = "the arguments use the unknown placeholder %" + name + "%";
+    *error = "the placeholder %" + name + "% is unknown";
     return false;
   }
   if (!found->second.unavailable.empty()) {
@@ -55,31 +55,59 @@ bool Placeholders::Lookup(const std::string& name, std::string* value, std::stri
   return true;
 }
 
-bool ExpandTemplate(const std::string& text, const Placeholders& values, std::vector<std::string>* args,
-                    std::string* error) {
-  args->clear();
-  for (const std::string& word : platform::SplitArguments(text)) {
-    std::string out;
-    for (size_t i = 0; i < word.size();) {
-      if (word[i] != '%') {
-        out.push_back(word[i++]);
-        continue;
-      }
-      if (i + 1 < word.size() && word[i + 1] == '%') {
-        out.push_back('%');
-        i += 2;
-        continue;
-      }
-      size_t close = word.find('%', i + 1);
-      if (close == std::string::npos) {
-        *error = "the argument \"" + word + "\" has a \"%\" without its closing one (write %% for a percent sign)";
-        return false;
-      }
-      std::string value;
-      if (!values.Lookup(word.substr(i + 1, close - i - 1), &value, error)) return false;
-      out += value;
-      i = close + 1;
+bool ExpandPlaceholders(const std::string& text, const char* what, const Placeholders& values, std::string* out,
+                        std::string* error) {
+  out->clear();
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != '%') {
+      out->push_back(text[i++]);
+      continue;
     }
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      out->push_back('%');
+      i += 2;
+      continue;
+    }
+    size_t close = text.find('%', i + 1);
+    if (close == std::string::npos) {
+      *error =
+          std::string(what) + " \"" + text + "\" has a \"%\" without its closing one (write %% for a percent sign)";
+      return false;
+    }
+    std::string value;
+    if (!values.Lookup(text.substr(i + 1, close - i - 1), &value, error)) return false;
+    *out += value;
+    i = close + 1;
+  }
+  return true;
+}
+
+namespace {
+
+std::string SlipWarning(const platform::QuoteSlip& slip, const std::string& word) {
+  if (slip.kind == platform::QuoteSlip::Kind::kUnclosed) {
+    return "a quote in the argument [" + word +
+           "] is never closed, so all that follows it is this one argument "
+           "(a \\ right before a quote makes it a quote of the text: end a quoted folder with \\\\ or no \\)";
+  }
+  return "quotes join [" + word +
+         "] into one argument although blanks in it look like they separate arguments "
+         "(the ini file drops one pair of quotes around a whole value: wrap such a value in one more pair)";
+}
+
+}  // namespace
+
+bool ExpandTemplate(const std::string& text, const Placeholders& values, std::vector<std::string>* args,
+                    std::string* error, std::vector<std::string>* warnings) {
+  args->clear();
+  std::vector<platform::QuoteSlip> slips;
+  const std::vector<std::string> words = platform::SplitArguments(text, &slips);
+  if (warnings) {
+    for (const platform::QuoteSlip& slip : slips) warnings->push_back(SlipWarning(slip, words[slip.argument]));
+  }
+  for (const std::string& word : words) {
+    std::string out;
+    if (!ExpandPlaceholders(word, "the argument", values, &out, error)) return false;
     if (out.empty() && !word.empty()) continue;
     args->push_back(std::move(out));
   }

@@ -34,12 +34,18 @@ class Placeholders {
   std::map<std::string, Entry> entries_;  // by upper-case name
 };
 
-// Splits `text` into arguments and replaces the placeholders in each one;
-// "%%" is a percent sign. An argument that only its placeholders made empty is
-// left out, so an optional value can stand alone; one written as "" stays.
-// False with the reason in *error on an unknown or unavailable placeholder or
-// a "%" without its closing one.
+// Replaces the placeholders in one text, which messages call `what` ("the
+// argument"); "%%" is a percent sign. False with the reason in *error on an
+// unknown or unavailable placeholder or a "%" without its closing one.
+bool ExpandPlaceholders(const std::string& text, const char* what, const Placeholders& values, std::string* out,
+                        std::string* error);
+
+// Splits `text` into arguments and replaces the placeholders in each one as
+// ExpandPlaceholders does. An argument that only its placeholders made empty
+// is left out, so an optional value can stand alone; one written as "" stays.
+// Quotes that most likely join arguments the writer meant apart are told in
+// *warnings when given; the arguments are made as written all the same.
 bool ExpandTemplate(const std::string& text, const Placeholders& values, std::vector<std::string>* args,
-                    std::string* error);
+                    std::string* error, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace launcher

@@ -61,13 +61,35 @@ INSTANTIATE_TEST_SUITE_P(
         ExpandCase{"EmptyByPlaceholderIsLeftOut", "a %EMPTY% %EMPTY%%EMPTY% b", {"a", "b"}},
         ExpandCase{"EmptyWithTextStays", "--x=%EMPTY%", {"--x="}},
         ExpandCase{"WrittenEmptyStays", "a \"\" b", {"a", "", "b"}},
-        ExpandCase{"UnknownPlaceholder", "-x %NOPE%", {}, "unknown placeholder %NOPE%"},
-        ExpandCase{"LineWithoutEqualsIsNoKey", "%NoEquals%", {}, "unknown placeholder %NoEquals%"},
+        ExpandCase{"UnknownPlaceholder", "-x %NOPE%", {}, "placeholder %NOPE% is unknown"},
+        ExpandCase{"LineWithoutEqualsIsNoKey", "%NoEquals%", {}, "placeholder %NoEquals% is unknown"},
         ExpandCase{"LonePercentAtEnd", "50%", {}, "\"%\" without its closing one"},
         ExpandCase{"LonePercentAfterPair", "%%%", {}, "without its closing one"},
         ExpandCase{"UnclosedPlaceholder", "%ROM", {}, "without its closing one"},
         ExpandCase{"Unavailable", "%TEMP%", {}, "%TEMP% has no value: the temporary folder is gone"}),
     [](const testing::TestParamInfo<ExpandCase>& info) { return std::string(info.param.name); });
+
+// The arguments stay as written (launches that work must keep working); the
+// warning names the argument as written.
+TEST(ExpandTemplateTest, WarnsOfQuotesThatJoinArguments) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"%ROM%\" -exit \"-fullscreen", "quotes join [%ROM% -exit -fullscreen] into one argument"},
+      {"\"%ROMFILE%\\\" -x", "a quote in the argument [%ROMFILE%\" -x] is never closed"},
+  };
+  for (const auto& [text, warning] : cases) {
+    std::vector<std::string> args, warnings, quiet;
+    std::string error;
+    ASSERT_TRUE(ExpandTemplate(text, SampleValues(), &args, &error, &warnings)) << error;
+    ASSERT_TRUE(ExpandTemplate(text, SampleValues(), &quiet, &error)) << error;
+    EXPECT_EQ(args, quiet) << text;
+    ASSERT_EQ(warnings.size(), 1u) << text;
+    EXPECT_NE(warnings[0].find(warning), std::string::npos) << warnings[0];
+  }
+  std::vector<std::string> args, warnings;
+  std::string error;
+  ASSERT_TRUE(ExpandTemplate("-c \"mount c \\\"%ROM%\\\"\" \"%ROMFILE%\"", SampleValues(), &args, &error, &warnings));
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+}
 
 TEST(PlaceholdersTest, BuiltInWinsWhicheverComesFirst) {
   Placeholders values;

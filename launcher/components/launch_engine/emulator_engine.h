@@ -3,7 +3,8 @@
 // game kept in an archive is unpacked into the temporary folder first (unless
 // the emulator opens archives itself) and, after a run that was waited for,
 // what the emulator changed goes back into the archive as the ReZip settings
-// say. The list is read afresh for every game.
+// say. The list is read afresh for every game, and what was done is told in
+// the engine's own log (engine_log.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "launcher/components/archives/archive_write_back.h"
+#include "launcher/components/launch_engine/engine_log.h"
 #include "launcher/components/launch_engine/launch_engine.h"
 #include "platform/dialog.h"
 
@@ -38,6 +40,11 @@ class EmulatorEngine : public LaunchEngine {
 
  private:
   platform::Dialog& dialog();
+  // RunGame's work, told in `log`.
+  std::string Launch(EngineLog& log, int32_t emulator_index, const std::string& game_path, int32_t filename_index,
+                     const std::string& file_to_run, const std::string& temp_path, int32_t players_from,
+                     int32_t players_to, int32_t control, int32_t pal_ntsc, bool true_drive,
+                     const std::string& zandrel);
 
   std::string program_folder_;
   platform::Dialog* dialog_;

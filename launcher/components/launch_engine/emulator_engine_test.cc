@@ -83,7 +83,12 @@ TEST_F(EmulatorEngineTest, NamesWhatIsWrong) {
       "[Emulator3]\nName=Folder\nProgram=.\\a folder\n"
       "[Emulator4]\nName=Not on PATH\nProgram=quorvel-no-such-emulator\n"
       "[Emulator5]\nName=Bad template\nProgram=true\nArguments=--x=%Nope%\n"
-      "[Emulator6]\nName=Bad folder\nProgram=true\nFolder=Nowhere\n");
+      "[Emulator6]\nName=Bad folder\nProgram=true\nFolder=Nowhere\n"
+      "[Emulator7]\nProgram=true\nEnvironment=A=1 %ROMFILE%\n"
+      "[Emulator8]\nProgram=true\nEnvironment==x\n"
+      "[Emulator13]\nProgram=true\nEnvironment=%Cart%=1\n"
+      "[Emulator10]\nProgram=true\nFolder=%TEMP%\\%Nope%\n"
+      "[Emulator11]\nProgram=.\\not-executable\nArguments=%ROM%\" -exit \"-fullscreen\n");
   const std::string at = std::string(" in ") + kIni + ": ";
   const std::string missing = Host("Launcher/missing-emu");
   const std::string plain = Host("Launcher/not-executable");
@@ -93,14 +98,22 @@ TEST_F(EmulatorEngineTest, NamesWhatIsWrong) {
     std::string expected;
   };
   const Case cases[] = {
-      {-1, std::string("Emulator 9 is not defined in ") + kIni},
-      {7, std::string("Emulator 7 is not defined in ") + kIni},
+      {-1, std::string("Emulator 9 is not defined in ") + kIni + ": it has no section [Emulator9]"},
+      {12, std::string("Emulator 12 is not defined in ") + kIni + ": it has no section [Emulator12]"},
       {0, "Emulator 0 (Missing)" + at + "cannot start " + missing + ": The program does not exist"},
       {2, "Emulator 2" + at + "cannot start " + plain + ": The program is not executable"},
       {3, "Emulator 3 (Folder)" + at + "cannot start " + folder + ": The program is a folder"},
       {4, "Emulator 4 (Not on PATH)" + at + "the program \"quorvel-no-such-emulator\" was not found on PATH"},
-      {5, "Emulator 5 (Bad template)" + at + "the arguments use the unknown placeholder %Nope%"},
+      {5, "Emulator 5 (Bad template)" + at + "the placeholder %Nope% is unknown"},
       {6, "Emulator 6 (Bad folder)" + at + "the working folder \"Nowhere\" does not exist"},
+      {7, "Emulator 7" + at + "Environment: \"%ROMFILE%\" is not NAME=VALUE"},
+      {13, "Emulator 13" + at + "Environment: the name in \"%Cart%=1\" holds a \"%\"; placeholders go in values only"},
+      {8, "Emulator 8" + at + "Environment: \"=x\" is not NAME=VALUE"},
+      {10, "Emulator 10" + at + "the placeholder %Nope% is unknown"},
+      {11, "Emulator 11" + at + "cannot start " + plain +
+               ": The program is not executable; note: quotes join [%ROM% -exit "
+               "-fullscreen] into one argument although blanks in it look like they separate arguments (the ini file "
+               "drops one pair of quotes around a whole value: wrap such a value in one more pair)"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.index), c.expected) << c.index;
 }

@@ -1,13 +1,15 @@
 // A database's emulator list, "Emulators.ini" in the database's folder:
 //   [Emulators]  Default=<number>
-//   [Emulator<number>]  Name=, Program=, Arguments=, Folder=, Archives=
+//   [Emulator<number>]  Name=, Program=, Arguments=, Folder=, Environment=, Archives=
 //   [Archives]  MaxUnpackedMB=, MaxEntries=
-// An emulator is defined when its section has a Program entry.
+// An emulator is defined when its section has a Program entry; when it is
+// not, the message names what the file holds instead.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "launcher/components/archives/archive_limits.h"
 #include "platform/private_profile.h"
@@ -16,11 +18,13 @@ namespace launcher {
 
 struct EmulatorEntry {
   int32_t number = 0;
-  std::string name;             // "" when not given
-  std::string program;          // as written
-  std::string arguments;        // the argument template, "" when not given
-  std::string folder;           // working folder as written, "" for the game's folder
-  bool opens_archives = false;  // Archives=1: given archived games as they are
+  std::string name;                       // "" when not given
+  std::string program;                    // as written
+  std::string arguments;                  // the argument template, "" when not given
+  std::string folder;                     // working folder as written, "" for the game's folder
+  std::string environment;                // NAME=VALUE arguments as written, "" when not given
+  bool opens_archives = false;            // Archives=1: given archived games as they are
+  std::vector<std::string> unknown_keys;  // what else its section holds, each with a hint when it has one
 
   // "Emulator 2" or "Emulator 2 (Name)", for messages.
   std::string Label() const;

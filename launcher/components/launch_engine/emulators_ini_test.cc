@@ -61,6 +61,15 @@ TEST(EmulatorsIniTest, ArgumentQuotesUnderTheIniRule) {
   }
 }
 
+TEST(EmulatorsIniTest, EnvironmentAndKeysOfNoEmulator) {
+  std::string error;
+  std::optional<EmulatorEntry> entry =
+      EmulatorsIni(kPath, "[Emulator0]\nProgram=x\nArguements=-a\nenvironment=A=1 B=2\nColour=red\n").Find(0, &error);
+  ASSERT_TRUE(entry) << error;
+  EXPECT_EQ(entry->environment, "A=1 B=2");
+  EXPECT_EQ(entry->unknown_keys, (std::vector<std::string>{"Arguements= (nearly Arguments=)", "Colour="}));
+}
+
 TEST(EmulatorsIniTest, ArchivesFlagAndLimits) {
   const char* text =
       "[Emulator0]\nProgram=a\nArchives=1\n[Emulator1]\nProgram=b\nArchives=0\n[Emulator2]\nProgram=c\n"
@@ -105,11 +114,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EmulatorsIniFailTest,
     testing::Values(
         FailCase{"Undefined", kTwoEmulators, 7,
-                 "Emulator 7 is not defined in C:\\Launcher\\Demo\\Emulators.ini"},
+                 "Emulator 7 is not defined in C:\\Launcher\\Demo\\Emulators.ini: it has no section [Emulator7]"},
         FailCase{"NegativeOtherThanDefault", kTwoEmulators, -2,
                  "Emulator -2 is not defined in C:\\Launcher\\Demo\\Emulators.ini"},
         FailCase{"SectionWithoutProgram", kTwoEmulators, 2,
-                 "Emulator 2 is not defined in C:\\Launcher\\Demo\\Emulators.ini"},
+                 "Emulator 2 is not defined in C:\\Launcher\\Demo\\Emulators.ini: its section [Emulator2] has no "
+                 "Program entry"},
+        FailCase{"EmptySection", "[Emulator0]\n[Emulator1]\nProgram=x\n", 0,
+                 "Emulator 0 is not defined in C:\\Launcher\\Demo\\Emulators.ini: its section [Emulator0] has no "
+                 "Program entry"},
+        FailCase{"KeyNearlyProgram", "[Emulator0]\nName=Box\nProgam=dosbox\nArguments=x\n", 0,
+                 "Emulator 0 is not defined in C:\\Launcher\\Demo\\Emulators.ini: its section [Emulator0] has no "
+                 "Program entry (Progam= nearly matches)"},
+        FailCase{"SectionNearlyNamed", "[Emulators]\nDefault=0\n[Emulator1]\nProgram=x\n[Emulator 0]\nProgram=y\n", -1,
+                 "Emulator 0 is not defined in C:\\Launcher\\Demo\\Emulators.ini: it has no section [Emulator0] "
+                 "([Emulator 0] nearly matches)"},
+        FailCase{"OtherEmulatorsAreNoSlip", "[Emulators]\nDefault=0\n[Emulator1]\nProgram=x\n[Archives]\n", 0,
+                 "Emulator 0 is not defined in C:\\Launcher\\Demo\\Emulators.ini: it has no section [Emulator0]"},
         FailCase{"EmptyProgram", kTwoEmulators, 3,
                  "Emulator 3 is not defined in C:\\Launcher\\Demo\\Emulators.ini (its Program entry is empty)"},
         FailCase{"NoDefault", "[Emulator0]\nProgram=x\n", -1,
@@ -124,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "The default emulator \"99999999999\" in C:\\Launcher\\Demo\\Emulators.ini is not an emulator "
                  "number"},
         FailCase{"DefaultUndefined", "[Emulators]\nDefault=5\n[Emulator0]\nProgram=x\n", -1,
-                 "Emulator 5 is not defined in C:\\Launcher\\Demo\\Emulators.ini"},
+                 "Emulator 5 is not defined in C:\\Launcher\\Demo\\Emulators.ini: it has no section [Emulator5]"},
         FailCase{"ArchivesNeitherZeroNorOne", "[Emulator0]\nName=Uae\nProgram=x\nArchives=yes\n", 0,
                  "Emulator 0 (Uae) in C:\\Launcher\\Demo\\Emulators.ini: Archives=\"yes\" is neither 0 nor 1"}),
     [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
