@@ -78,7 +78,7 @@ JetTable::JetTable(JetPages& pages, const JetFormat& format, JetTableDefinition 
       format_(format),
       def_(std::move(definition)),
       path_(path),
-      row_format_(Layouts(def_), format.jet3),
+      row_format_(Layouts(def_), format.jet3, def_.variable_columns > 0),
       values_(def_.columns.size()),
       texts_(def_.columns.size()) {
   std::optional<std::string> map = ReadJetUsageMap(pages_, format_, def_.usage_map);
