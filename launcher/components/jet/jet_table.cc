@@ -351,7 +351,7 @@ std::string JetTable::ReadLongValue(const unsigned char* p, size_t size) {
 
 void JetTable::AppendDecodedText(std::string_view bytes, std::string& out) const {
   if (format_.jet3) {
-    AppendJet3Text(bytes, out);
+    AppendJet3Text(bytes, format_.code_page, out);
   } else {
     AppendJet4Text(bytes, out);
   }

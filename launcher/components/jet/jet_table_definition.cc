@@ -80,7 +80,7 @@ std::optional<JetTableDefinition> ReadJetTableDefinition(JetPages& pages, const 
     if (length > size - pos) return std::nullopt;
     const std::string_view name(chain->data() + pos, length);
     if (format.jet3) {
-      AppendJet3Text(name, col.name);
+      AppendJet3Text(name, format.code_page, col.name);
     } else {
       AppendJet4Text(name, col.name);
     }

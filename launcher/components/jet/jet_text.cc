@@ -134,19 +134,7 @@ void AppendJet4Text(std::string_view bytes, std::string& out) {
   }
 }
 
-namespace {
-
-// Windows-1252 at 0x80..0x9F; the five bytes it leaves undefined stand for
-// the control characters of the same number, as Windows reads them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
-
-void AppendJet3Text(std::string_view bytes, std::string& out) {
+void AppendJet3Text(std::string_view bytes, const char16_t* code_page, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
   Utf8Writer writer(out);
@@ -158,7 +146,7 @@ void AppendJet3Text(std::string_view bytes, std::string& out) {
       continue;
     }
     const unsigned char c = p[i++];
-    writer.Unit(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+    writer.Unit(c < 0x80 ? c : code_page[c - 0x80]);
   }
 }
 
