@@ -1,6 +1,6 @@
 // Micro-benchmarks of the game lookup on the 20,002-game fixture: opening the
 // database, the launcher's file-name queries (first to fourth), loading the
-// record by id, and the LIKE matcher on its own.
+// record by id, the LIKE matcher on its own, and decoding Jet 4 text.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/components/jet/jet_database_engine.h"
+#include "launcher/components/jet/jet_text.h"
 #include "launcher/components/jet/like_pattern.h"
 #include "launcher/launcher.h"
 
@@ -140,6 +141,56 @@ void BM_LikeWorstCase(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_LikeWorstCase)->RangeMultiplier(4)->Range(64, 16384)->Complexity();
+
+// Jet 4 text as Access stores it: "compressed" after FF FE, one byte per
+// character from U+0001 to U+00FF, two for the others, a zero byte between.
+std::string CompressedJet4Text(const std::u16string& text) {
+  std::string out = "\xFF\xFE";
+  bool one_byte = true;
+  for (char16_t c : text) {
+    const bool small = c > 0 && c < 0x100;
+    if (small != one_byte) {
+      out += '\0';
+      one_byte = small;
+    }
+    out += static_cast<char>(c & 0xFF);
+    if (!one_byte) out += static_cast<char>(c >> 8);
+  }
+  return out;
+}
+
+// 200 memos of 2,000 characters: 0, Chinese with a space now and then
+// (compressed, switching at each space); 1, the same as plain UTF-16; 2,
+// ASCII file names (compressed).
+void BM_DecodeJet4Text(benchmark::State& state) {
+  const int64_t kind = state.range(0);
+  state.SetLabel(kind == 0 ? "Chinese memos, compressed" : kind == 1 ? "Chinese memos, UTF-16" : "ASCII, compressed");
+  uint32_t seed = 1;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  std::vector<std::string> memos;
+  size_t bytes = 0;
+  for (int m = 0; m < 200; ++m) {
+    std::u16string text;
+    for (int i = 0; i < 2000; ++i) {
+      char16_t c = static_cast<char16_t>('a' + (next() >> 16) % 26);
+      // No unit whose low byte is zero: Access would not store one in the two-byte form.
+      if (kind != 2) c = (next() >> 16) % 12 == 0 ? u' ' : static_cast<char16_t>(0x4E01 + (next() >> 16) % 0x4FFE);
+      if ((c & 0xFF) == 0) ++c;
+      text += c;
+    }
+    memos.push_back(kind == 1 ? std::string(reinterpret_cast<const char*>(text.data()), 2 * text.size())
+                              : CompressedJet4Text(text));
+    bytes += memos.back().size();
+  }
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    for (const std::string& memo : memos) launcher::AppendJet4Text(memo, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_DecodeJet4Text)->DenseRange(0, 2);
 
 }  // namespace
 

@@ -143,6 +143,18 @@ TEST_F(LauncherE2eTest, LaunchesByIdWithZandrelKeys) {
   EXPECT_EQ(Log()[Log().size() - 3], "--> Attempting to launch found game file [E:\\Memo.adf] in emulator [1]");
 }
 
+// An Access 97 database made on a Central European Windows: its names are
+// in code page 1250, which its header names.
+TEST_F(LauncherE2eTest, LaunchesByFileNameFromAJet3DatabaseOfAnotherCodePage) {
+  dir_.Write("c/Launcher/Db/Db.mdb", e2e::ReadFile(std::string(FIXTURES_DIR) + "/games-jet3-cp1250.mdb"));
+  dir_.Write("c/Games/\xC5\xBB\xC3\xB3\xC5\x82w \xE2\x82\xAC.adf", "turtle");  // Żółw €.adf
+  e2e::RunResult r = Quorvel({"db=Db", "fn=\xC5\xBB\xC3\xB3\xC5\x82w \xE2\x82\xAC.adf", "wait=1"}, "ignore\n");
+  EXPECT_EQ(r.exit_code, 0) << ::testing::PrintToString(Log());
+  std::vector<std::string> rec = e2e::RecordedFields(record_);
+  ASSERT_GE(rec.size(), 2u) << r.err;
+  EXPECT_EQ(rec[1], dir_ / "c/Games/\xC5\xBB\xC3\xB3\xC5\x82w \xE2\x82\xAC.adf");
+}
+
 TEST_F(LauncherE2eTest, MediaPromptAnsweredFromStandardInput) {
   struct Case {
     std::string input;

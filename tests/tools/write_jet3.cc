@@ -1,7 +1,8 @@
-// Writes the Jet 3 fixture games-jet3.mdb: an Access 97 file with the tables
-// Config, Games and Types (tests/fixtures/FIXTURES.md lists what they hold).
+// Writes the Jet 3 fixtures games-jet3.mdb and games-jet3-cp1250.mdb: Access
+// 97 files with the tables Config, Games and Types, their text in code page
+// 1252 or 1250 (tests/fixtures/FIXTURES.md lists what they hold).
 //
-//   write_jet3 <output.mdb>
+//   write_jet3 <output.mdb> [1252 | 1250]
 //
 // The format, as this writer lays it out (all numbers little-endian, pages of
 // 2048 bytes, page p at byte p * 2048):
@@ -9,7 +10,7 @@
 // Page 0, the header: 00 01 00 00, "Standard Jet DB" and a zero byte, then the
 // version 0 (Jet 3) as four bytes at 0x14. The 126 bytes from 0x18 on are
 // masked with the RC4 stream of the key C7 DA 39 6B; unmasked they are zero
-// but for the code page at 0x3C (1252). Zero at 0x3E means "not enciphered".
+// but for the code page at 0x3C. Zero at 0x3E means "not enciphered".
 //
 // Table definition page: 0 type 02, 1 01, 4 next definition page (0: none;
 // a continuation page holds more of the definition from its byte 8 on),
@@ -44,6 +45,7 @@
 // a page from there, set for the table's data pages.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -303,27 +305,38 @@ void MaskHeader(Page& p) {
   }
 }
 
-// Text in code page 1252 from the few characters the fixture uses.
-std::string Cp1252(const std::string& utf8) {
+// Text in the code page from the few characters the fixtures use.
+std::string Encode(const std::string& utf8, int code_page) {
+  struct Letter {
+    char32_t code_point;
+    unsigned char cp1252, cp1250;  // 0: none
+  };
+  static constexpr Letter kLetters[] = {
+      {0x20AC, 0x80, 0x80}, {0x0152, 0x8C, 0}, {0x00E2, 0xE2, 0xE2}, {0x00E8, 0xE8, 0}, {0x00E9, 0xE9, 0xE9},
+      {0x00F3, 0xF3, 0xF3}, {0x00FB, 0xFB, 0},    {0x00FC, 0xFC, 0xFC}, {0x0104, 0, 0xA5}, {0x0105, 0, 0xB9},
+      {0x0107, 0, 0xE6},    {0x0119, 0, 0xEA},    {0x0141, 0, 0xA3},    {0x0142, 0, 0xB3}, {0x0144, 0, 0xF1},
+      {0x015B, 0, 0x9C},    {0x017A, 0, 0x9F},    {0x017B, 0, 0xAF},    {0x017C, 0, 0xBF},
+  };
   std::string out;
-  for (size_t i = 0; i < utf8.size(); ++i) {
+  for (size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
+    const size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : 3;
+    char32_t code_point = length == 1 ? c : length == 2 ? c & 0x1F : c & 0x0F;
+    for (size_t k = 1; k < length; ++k) code_point = (code_point << 6) | (utf8[i + k] & 0x3F);
+    i += length;
+    if (code_point < 0x80) {
+      out += static_cast<char>(code_point);
       continue;
     }
-    const std::string seq = utf8.substr(i, c >= 0xE0 ? 3 : 2);
-    i += seq.size() - 1;
-    if (seq == "\xE2\x82\xAC") {
-      out += '\x80';  // euro sign
-    } else if (seq == "\xC5\x92") {
-      out += '\x8C';  // OE ligature
-    } else if (seq.size() == 2) {
-      out += static_cast<char>(((c & 0x1F) << 6) | (seq[1] & 0x3F));  // Latin-1
-    } else {
-      std::fprintf(stderr, "no code page 1252 form for a character\n");
+    unsigned char byte = 0;
+    for (const Letter& letter : kLetters) {
+      if (letter.code_point == code_point) byte = code_page == 1250 ? letter.cp1250 : letter.cp1252;
+    }
+    if (byte == 0) {
+      std::fprintf(stderr, "no code page %d form for U+%04X\n", code_page, static_cast<unsigned>(code_point));
       std::exit(1);
     }
+    out += static_cast<char>(byte);
   }
   return out;
 }
@@ -331,10 +344,12 @@ std::string Cp1252(const std::string& utf8) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: write_jet3 <output.mdb>\n");
+  const int code_page = argc == 3 ? std::atoi(argv[2]) : 1252;
+  if (argc < 2 || argc > 3 || (code_page != 1252 && code_page != 1250)) {
+    std::fprintf(stderr, "usage: write_jet3 <output.mdb> [1252 | 1250]\n");
     return 2;
   }
+  auto text = [code_page](const std::string& utf8) { return Encode(utf8, code_page); };
   File file;
   for (int i = 0; i < 14; ++i) file.NewPage();
   enum : size_t {
@@ -345,7 +360,7 @@ int main(int argc, char** argv) {
   Page& header = file[kHeader];
   header[1] = 0x01;
   std::memcpy(header.data() + 4, "Standard Jet DB", 16);
-  Put16(header, 0x3C, 1252);
+  Put16(header, 0x3C, static_cast<uint32_t>(code_page));
   MaskHeader(header);
 
   // Usage and free-space maps of the four tables, all on one page.
@@ -401,7 +416,7 @@ int main(int argc, char** argv) {
 
   auto game = [&](int32_t id, const std::string& name, const std::string& filename, Value file_to_run,
                   Value comment, Value zandrel, Value players_from, bool fa, bool true_drive) {
-    return EncodeRow(games, {Long(id), Text(Cp1252(name)), Text(Cp1252(filename)), std::move(file_to_run), Int(0),
+    return EncodeRow(games, {Long(id), Text(text(name)), Text(text(filename)), std::move(file_to_run), Int(0),
                              Bool(fa), std::move(comment), Inline(""), std::move(players_from), Int(2), Byte(1),
                              Long(0), std::move(zandrel), Bool(true_drive)});
   };
@@ -410,8 +425,12 @@ int main(int argc, char** argv) {
                                Int(1), true, false));
   file.AddRow(kGamesData, game(2, "Beta", "Disks\\Beta.adf", Text(""), Inline("Comment 2"), Inline("Key=Value 2"),
                                Int(1), true, false));
-  file.AddRow(kGamesData, game(3, "Café Œuvre €", "Café.adf", Text(""), Inline(Cp1252("Crème brûlée")),
-                               Inline("Key=Value 3"), Int(1), false, true));
+  // Letters of the code page beyond ASCII, in a name, a file name and a memo;
+  // in 1250 a game the launcher may launch (FA).
+  const bool central = code_page == 1250;
+  file.AddRow(kGamesData, game(3, central ? "Zażółć gęślą jaźń" : "Café Œuvre €", central ? "Żółw €.adf" : "Café.adf",
+                               Text(""), Inline(text(central ? "Łódź Ąę" : "Crème brûlée")), Inline("Key=Value 3"),
+                               Int(1), central, true));
   file.AddRow(kGamesData, game(4, "Manual", "Manual.adf", Text(""), LongValue(0x40000000u, single.size(), single_at),
                                LongValue(0, chained.size(), first_piece), Int(1), true, false));
   // Longer than 256 bytes: its offsets need the jump table.
@@ -431,7 +450,7 @@ int main(int argc, char** argv) {
     types.push_back({name, kByte});
   }
   std::vector<Value> full = {Bool(true), Byte(200), Int(-12345), Long(-2000000000), Raw(int64_t{123456}),
-                             Raw(1.5f), Raw(-0.125), Raw(created), Text("Label"), Inline(Cp1252("Notizen über")),
+                             Raw(1.5f), Raw(-0.125), Raw(created), Text("Label"), Inline(text("Notizen über")),
                              Inline(std::string("\x01\x00\xFF\x7F", 4)),
                              Text(std::string("\x67\x45\x23\x01\xAB\x89\xEF\xCD\x01\x23\x45\x67\x89\xAB\xCD\xEF", 16))};
   std::vector<Value> empty(types.size(), Null());

@@ -269,6 +269,28 @@ TEST_F(JetDatabaseEngineTest, ReadsJet3Files) {
   EXPECT_EQ(First(*db, "SELECT * FROM Types WHERE Count = -2000000000", "Spare column number 100"), Variant(111));
 }
 
+// A Jet 3 file is read in the code page its header names; one whose text
+// is in a double-byte code page is refused, naming it.
+TEST_F(JetDatabaseEngineTest, ReadsJet3FilesInTheirCodePage) {
+  std::unique_ptr<Database> db = Open("games-jet3-cp1250.mdb");
+  EXPECT_EQ(FirstRow(*db, "SELECT * FROM Games WHERE GA_Id = 3", {"Name", "Filename", "Comment"}),
+            (std::vector<Variant>{"Zażółć gęślą jaźń", "Żółw €.adf", "Łódź Ąę"}));
+  EXPECT_EQ(First(*db, "SELECT GA_Id FROM Games WHERE Filename = \"Żółw €.adf\"", "GA_Id"), Variant(3));
+
+  std::string chinese = platform::ReadHostFile(Fixture("games-jet3.mdb"));
+  chinese[0x3C] = static_cast<char>(chinese[0x3C] ^ (936 & 0xFF) ^ (1252 & 0xFF));
+  chinese[0x3D] = static_cast<char>(chinese[0x3D] ^ (936 >> 8) ^ (1252 >> 8));
+  TempDir t;
+  t.Write("chinese.mdb", chinese);
+  try {
+    engine_.OpenDatabase(t / "chinese.mdb");
+    ADD_FAILURE() << "opened";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.number(), kErrUnrecognizedFormat);
+    EXPECT_NE(e.description().find("code page 936"), std::string::npos) << e.description();
+  }
+}
+
 TEST_F(JetDatabaseEngineTest, ReadsMovedRowsAndSkipsDeletedOnes) {
   // A copy of games.mdb in which Beta's data moved to a new row of its page,
   // its old place holding a pointer there, and Gamma was deleted.

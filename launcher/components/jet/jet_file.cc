@@ -7,6 +7,7 @@
 #include "launcher/components/jet/jet_table_definition.h"
 #include "launcher/components/jet/text_compare.h"
 #include "launcher/runtime_error.h"
+#include "platform/code_pages.h"
 #include "platform/file_ops.h"
 #include "platform/file_stream.h"
 
@@ -24,6 +25,10 @@ constexpr unsigned char kVersionJet4 = 1;
 // The key of files whose pages are enciphered; the header keeps it masked.
 constexpr size_t kKeyOffset = 0x3E;
 constexpr uint32_t kKeyMask = 0x4EBC8AFB;
+// Jet 3 text's code page, masked the same way; 0 names none.
+constexpr size_t kCodePageOffset = 0x3C;
+constexpr uint16_t kCodePageMask = 0x427B;
+constexpr int kDefaultCodePage = 1252;
 // The system catalog, MSysObjects, and the kind of object it calls a table.
 constexpr uint32_t kCatalogPage = 2;
 constexpr int64_t kCatalogTable = 1;
@@ -38,8 +43,9 @@ constexpr uint32_t kCatalogPageMask = 0x00FFFFFF;
 }
 
 struct FileShape {
-  const JetFormat* format;
+  JetFormat format;
   uint32_t page_count;
+  int code_page;  // Jet 3's, as the header names it
 };
 
 // The pages of a file that looks like a Jet 3 or Jet 4 database, judged by
@@ -67,7 +73,8 @@ std::optional<FileShape> InspectFile(platform::InputFile& file) {
   const size_t page_size = format->page_size;
   // Page numbers are 24 bits wide in row pointers.
   if (size % page_size != 0 || size / page_size < kMinimumPages || size / page_size > (1u << 24)) return std::nullopt;
-  return FileShape{format, static_cast<uint32_t>(size / page_size)};
+  const int code_page = JetU16(header + kCodePageOffset) ^ kCodePageMask;
+  return FileShape{*format, static_cast<uint32_t>(size / page_size), code_page == 0 ? kDefaultCodePage : code_page};
 }
 
 // The file at `host`, which may be a link to it; a missing file or a folder
@@ -95,10 +102,19 @@ std::unique_ptr<platform::InputFile> OpenDatabaseFile(const std::string& path, c
 
 std::shared_ptr<JetFile> JetFile::Open(const std::string& path, const std::string& host) {
   std::unique_ptr<platform::InputFile> file = OpenDatabaseFile(path, host);
-  const std::optional<FileShape> shape = InspectFile(*file);
+  std::optional<FileShape> shape = InspectFile(*file);
   if (!shape) ThrowUnrecognized(path);
-  auto pages = std::make_unique<JetPages>(std::move(file), shape->format->page_size, shape->page_count);
-  std::shared_ptr<JetFile> jet(new JetFile(path, std::move(pages), *shape->format));
+  if (shape->format.jet3) {
+    // The single-byte Windows code pages only: text in any other, a
+    // double-byte one say, would read as garbage.
+    shape->format.code_page = platform::CodePageHighHalf(shape->code_page);
+    if (!shape->format.code_page) {
+      throw RuntimeError(kErrUnrecognizedFormat, path,
+                         " Its text is in code page " + std::to_string(shape->code_page) + ", which cannot be read.");
+    }
+  }
+  auto pages = std::make_unique<JetPages>(std::move(file), shape->format.page_size, shape->page_count);
+  std::shared_ptr<JetFile> jet(new JetFile(path, std::move(pages), shape->format));
   jet->ReadCatalog();
   return jet;
 }

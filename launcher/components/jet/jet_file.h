@@ -52,7 +52,7 @@ class JetFile {
 
   const std::string path_;
   std::unique_ptr<JetPages> pages_;
-  const JetFormat& format_;
+  const JetFormat format_;  // with the file's code page
   std::vector<JetCatalogEntry> catalog_;
   std::vector<std::pair<size_t, std::unique_ptr<JetTable>>> tables_;
 };

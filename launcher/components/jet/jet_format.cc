@@ -1,6 +1,8 @@
 // The two Jet layouts; see jet_format.h.
 #include "launcher/components/jet/jet_format.h"
 
+#include "platform/code_pages.h"
+
 namespace launcher {
 
 const JetFormat& JetFormat::Jet4() {
@@ -16,6 +18,7 @@ const JetFormat& JetFormat::Jet3() {
     f.row_count_offset = 8;
     f.column_count_size = 1;
     f.name_length_size = 1;
+    f.code_page = platform::CodePageHighHalf(1252);
     f.row_count = 12;
     f.variable_columns = 23;
     f.columns = 25;

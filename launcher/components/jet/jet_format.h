@@ -1,6 +1,6 @@
 // Where things lie in the two Jet file versions: Jet 3 (2 KB pages, byte-sized
-// row offsets, text in the file's code page) and Jet 4 (4 KB pages, 16-bit
-// offsets, UTF-16 text).
+// row offsets, text in the code page its header names) and Jet 4 (4 KB pages,
+// 16-bit offsets, UTF-16 text).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,8 @@ struct JetFormat {
   size_t row_count_offset = 12;  // in a data page
   size_t column_count_size = 2;  // at the start of a row
   size_t name_length_size = 2;   // before a column name
+  // Jet 3: what the bytes 0x80 to 0xFF of the file's code page stand for.
+  const char16_t* code_page = nullptr;
 
   // Table definition page.
   size_t row_count = 16;

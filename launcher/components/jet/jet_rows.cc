@@ -33,7 +33,7 @@ std::optional<JetRow> FindJetRow(const unsigned char* page, size_t page_size, si
   return JetRow{start, end - start, (entry & kRowDeleted) != 0, (entry & kRowOverflow) != 0};
 }
 
-JetRowFormat::JetRowFormat(std::vector<JetColumnLayout> columns, bool jet3)
+JetRowFormat::JetRowFormat(std::vector<JetColumnLayout> columns, bool jet3, bool variable_part)
     : columns_(std::move(columns)), jet3_(jet3), count_size_(jet3 ? 1 : 2) {
   size_t furthest = 0;
   fixed_end_.push_back(0);
@@ -46,6 +46,7 @@ JetRowFormat::JetRowFormat(std::vector<JetColumnLayout> columns, bool jet3)
       variable_numbers_.push_back(col.variable_number);
     }
   }
+  variable_part_ = variable_part || !variable_numbers_.empty();
 }
 
 size_t JetRowFormat::Offset(const unsigned char* page, const JetRowFrame& frame, size_t i) const {
@@ -57,7 +58,7 @@ size_t JetRowFormat::Offset(const unsigned char* page, const JetRowFrame& frame,
 
 bool JetRowFormat::FrameJet4(const unsigned char* page, JetRowFrame& f) const {
   const JetRow& row = f.row;
-  if (!variable_numbers_.empty()) {
+  if (variable_part_) {
     if (2 + f.mask_size + 2 > row.size) return false;
     f.variable_count = ReadU16(page + f.offsets_end - 2);
     f.offsets_end -= 2;
@@ -69,7 +70,7 @@ bool JetRowFormat::FrameJet4(const unsigned char* page, JetRowFrame& f) const {
 
 bool JetRowFormat::FrameJet3(const unsigned char* page, JetRowFrame& f) const {
   const JetRow& row = f.row;
-  if (variable_numbers_.empty()) return true;
+  if (!variable_part_) return true;
   if (1 + f.mask_size + 1 > row.size) return false;
   f.variable_count = page[f.mask_start - 1];
   // One jump entry for each further 256 bytes of the row; the last may be a

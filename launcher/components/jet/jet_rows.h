@@ -62,9 +62,11 @@ struct JetRowFrame {
 
 // The rows of one table. Columns are found in a row on demand; a row can be
 // taken apart only when every column the table defines ends within it.
+// Rows have a variable part when a column needs one or when the table states
+// one (its variable columns may all be deleted).
 class JetRowFormat {
  public:
-  explicit JetRowFormat(std::vector<JetColumnLayout> columns, bool jet3 = false);
+  explicit JetRowFormat(std::vector<JetColumnLayout> columns, bool jet3 = false, bool variable_part = false);
 
   // nullopt for a row that cannot be taken apart.
   std::optional<JetRowFrame> Frame(const unsigned char* page, const JetRow& row) const;
@@ -84,6 +86,7 @@ class JetRowFormat {
   // The furthest end, from the row's start, of the first k fixed columns.
   std::vector<size_t> fixed_end_;
   std::vector<unsigned> variable_numbers_;
+  bool variable_part_;
 };
 
 }  // namespace launcher

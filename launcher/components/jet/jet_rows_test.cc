@@ -179,5 +179,19 @@ TEST(JetRowsTest, RefusesRowsWhoseFramePointsOutside) {
   EXPECT_EQ(text.size, 2);
 }
 
+// A table whose only variable column (1) was deleted and a fixed one (2)
+// added since: a row from before holds the number and the deleted text, and
+// no room for the new column.
+TEST(JetRowsTest, ReadsTheVariablePartOfATableWithoutVariableColumns) {
+  const JetRowFormat format({{0, true, 0, 4, 0}, {2, true, 4, 2, 0}}, false, true);
+  const std::vector<unsigned char> row = {2, 0, 1, 0, 0, 0, 'a', 'b', 8, 0, 6, 0, 1, 0, 0x3};
+  std::vector<unsigned char> page(kPageSize);
+  std::memcpy(page.data() + 1000, row.data(), row.size());
+  const std::optional<JetRowFrame> frame = format.Frame(page.data(), JetRow{1000, row.size(), false});
+  ASSERT_TRUE(frame);
+  EXPECT_TRUE(format.Field(page.data(), *frame, 0).present);
+  EXPECT_FALSE(format.Field(page.data(), *frame, 1).present);
+}
+
 }  // namespace
 }  // namespace launcher

@@ -78,7 +78,7 @@ JetTable::JetTable(JetPages& pages, const JetFormat& format, JetTableDefinition 
       format_(format),
       def_(std::move(definition)),
       path_(path),
-      row_format_(Layouts(def_), format.jet3),
+      row_format_(Layouts(def_), format.jet3, def_.variable_columns > 0),
       values_(def_.columns.size()),
       texts_(def_.columns.size()) {
   std::optional<std::string> map = ReadJetUsageMap(pages_, format_, def_.usage_map);
@@ -351,7 +351,7 @@ std::string JetTable::ReadLongValue(const unsigned char* p, size_t size) {
 
 void JetTable::AppendDecodedText(std::string_view bytes, std::string& out) const {
   if (format_.jet3) {
-    AppendJet3Text(bytes, out);
+    AppendJet3Text(bytes, format_.code_page, out);
   } else {
     AppendJet4Text(bytes, out);
   }

@@ -53,8 +53,7 @@ std::optional<JetTableDefinition> ReadJetTableDefinition(JetPages& pages, const 
   const size_t variable_columns = JetU16(d + format.variable_columns);
   const uint32_t indexes = JetU32(d + format.indexes);
   const uint32_t real_indexes = JetU32(d + format.real_indexes);
-  if (columns == 0 || columns > kMaxColumns || variable_columns > columns || indexes > kMaxIndexes ||
-      real_indexes > kMaxIndexes) {
+  if (columns == 0 || columns > kMaxColumns || indexes > kMaxIndexes || real_indexes > kMaxIndexes) {
     return std::nullopt;
   }
 
@@ -81,16 +80,19 @@ std::optional<JetTableDefinition> ReadJetTableDefinition(JetPages& pages, const 
     if (length > size - pos) return std::nullopt;
     const std::string_view name(chain->data() + pos, length);
     if (format.jet3) {
-      AppendJet3Text(name, col.name);
+      AppendJet3Text(name, format.code_page, col.name);
     } else {
       AppendJet4Text(name, col.name);
     }
     pos += length;
   }
-  // The stated count of variable columns must agree with the records.
+  // The stated count of variable columns is the count of their numbers ever
+  // handed out: a deleted column keeps its number, so the count may exceed
+  // the records, and even the columns, but never fall below the records.
   size_t variable_records = 0;
   for (const JetColumn& col : def.columns) variable_records += col.fixed ? 0 : 1;
-  if (variable_records != variable_columns) return std::nullopt;
+  if (variable_records > variable_columns) return std::nullopt;
+  def.variable_columns = variable_columns;
   std::stable_sort(def.columns.begin(), def.columns.end(),
                    [](const JetColumn& a, const JetColumn& b) { return a.number < b.number; });
   return def;

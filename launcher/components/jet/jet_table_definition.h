@@ -34,6 +34,9 @@ struct JetTableDefinition {
   uint32_t page = 0;
   uint32_t row_count = 0;  // as stated; only a hint
   uint32_t usage_map = 0;  // page << 8 | row
+  // As stated: rows have a variable part whenever it is not 0, even once
+  // every variable column is deleted.
+  size_t variable_columns = 0;
   std::vector<JetColumn> columns;  // in column order
 };
 

@@ -86,6 +86,18 @@ TEST(JetTableDefinitionTest, ReadsColumnsInColumnOrder) {
   EXPECT_EQ(def->columns[2].size, 0u);  // a Yes/No lives in the null mask
 }
 
+// Deleting a column leaves the stated count of variable columns as it was.
+TEST(JetTableDefinitionTest, ReadsTablesThatLostColumns) {
+  for (size_t stated : {2, 6}) {
+    std::string page = DefinitionPage(kColumns);
+    Put16(page, 43, stated);
+    const std::optional<JetTableDefinition> def = Read(std::string(kPage, '\0') + page);
+    ASSERT_TRUE(def) << stated;
+    EXPECT_EQ(def->columns.size(), 3u) << stated;
+    EXPECT_EQ(def->variable_columns, stated);
+  }
+}
+
 TEST(JetTableDefinitionTest, RefusesWhatPointsOutside) {
   const std::string header(kPage, '\0');
   std::string long_name = DefinitionPage(kColumns);

@@ -11,78 +11,53 @@ namespace {
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// UTF-16 units in, UTF-8 out through a small buffer; a high surrogate waits
-// for its partner.
-class Utf8Writer {
- public:
-  explicit Utf8Writer(std::string& out) : out_(out) {}
-  ~Utf8Writer() {
-    if (pending_) Put(0xFFFD);
-    Flush();
-  }
-  Utf8Writer(const Utf8Writer&) = delete;
-  Utf8Writer& operator=(const Utf8Writer&) = delete;
+// Text is written straight into the string's own storage: room for the most
+// the input can give is made first and what is left over cut off at the end,
+// so that a long text costs no check or call a character. The loops keep the
+// write position in a local: stores through it could otherwise change any
+// variable they read it from.
 
-  // A run of ASCII bytes, copied as they are.
-  void Ascii(const unsigned char* from, size_t n) {
-    if (pending_) Lone();
-    Flush();
-    out_.append(reinterpret_cast<const char*>(from), n);
+// The UTF-8 of a code point that is no surrogate; past it.
+char* PutUtf8(char32_t c, char* w) {
+  if (c < 0x80) {
+    *w++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *w++ = static_cast<char>(0xC0 | (c >> 6));
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *w++ = static_cast<char>(0xE0 | (c >> 12));
+    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *w++ = static_cast<char>(0xF0 | (c >> 18));
+    *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *w++ = static_cast<char>(0x80 | (c & 0x3F));
   }
+  return w;
+}
 
-  void Unit(char32_t c) {
-    if (pending_) {
-      if (IsLowSurrogate(c)) {
-        Put(0x10000 + ((pending_ - 0xD800) << 10) + (c - 0xDC00));
-        pending_ = 0;
-        return;
-      }
-      Lone();
+// One UTF-16 unit: a high surrogate waits in `pending` for its partner; one
+// left alone, or a low one without it, becomes U+FFFD.
+char* PutUnit(char32_t c, char32_t& pending, char* w) {
+  if (pending) {
+    if (IsLowSurrogate(c)) {
+      w = PutUtf8(0x10000 + ((pending - 0xD800) << 10) + (c - 0xDC00), w);
+      pending = 0;
+      return w;
     }
-    if (IsHighSurrogate(c)) {
-      pending_ = c;
-    } else {
-      Put(IsLowSurrogate(c) ? char32_t{0xFFFD} : c);
-    }
+    w = PutUtf8(0xFFFD, w);
+    pending = 0;
   }
-
- private:
-  void Lone() {
-    Put(0xFFFD);
-    pending_ = 0;
+  if (IsHighSurrogate(c)) {
+    pending = c;
+    return w;
   }
+  return PutUtf8(IsLowSurrogate(c) ? char32_t{0xFFFD} : c, w);
+}
 
-  void Put(char32_t c) {
-    if (used_ + 4 > sizeof buffer_) Flush();
-    char* out = buffer_ + used_;
-    if (c < 0x80) {
-      *out++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-      *out++ = static_cast<char>(0xC0 | (c >> 6));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      *out++ = static_cast<char>(0xE0 | (c >> 12));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      *out++ = static_cast<char>(0xF0 | (c >> 18));
-      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-    }
-    used_ = static_cast<size_t>(out - buffer_);
-  }
-
-  void Flush() {
-    out_.append(buffer_, used_);
-    used_ = 0;
-  }
-
-  std::string& out_;
-  char buffer_[256];
-  size_t used_ = 0;
-  char32_t pending_ = 0;
-};
+// Cuts `out` at `w`, which points into it.
+void EndAt(std::string& out, const char* w) { out.resize(static_cast<size_t>(w - out.data())); }
 
 uint16_t ReadU16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
@@ -102,64 +77,101 @@ size_t AsciiRun(const unsigned char* p, size_t i, size_t n) {
   return end - i;
 }
 
+// UTF-16 units from p[i] on, up to `n` or, in compressed text, the zero
+// byte that switches back; the index past them.
+size_t Utf16Run(const unsigned char* p, size_t i, size_t n, bool stop_at_zero, char*& out, char32_t& pending) {
+  char* w = out;
+  char32_t waiting = pending;
+  while (i + 1 < n && !(stop_at_zero && p[i] == 0)) {
+    const char32_t c = ReadU16(p + i);
+    i += 2;
+    if (waiting || (c >= 0xD800 && c <= 0xDFFF)) {
+      w = PutUnit(c, waiting, w);
+    } else if (c < 0x80) {
+      *w++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+      w[0] = static_cast<char>(0xC0 | (c >> 6));
+      w[1] = static_cast<char>(0x80 | (c & 0x3F));
+      w += 2;
+    } else {
+      w[0] = static_cast<char>(0xE0 | (c >> 12));
+      w[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      w[2] = static_cast<char>(0x80 | (c & 0x3F));
+      w += 3;
+    }
+  }
+  out = w;
+  pending = waiting;
+  return i;
+}
+
 }  // namespace
 
+// One byte of input gives at most two of UTF-8: a compressed character takes
+// one byte for at most two, a unit two for at most three, a pair four for
+// four; a surrogate left waiting at the end takes two for three.
 void AppendJet4Text(std::string_view bytes, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  Utf8Writer writer(out);
-  if (n >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+  const bool compressed_form = n >= 2 && p[0] == 0xFF && p[1] == 0xFE;
+  // Most names are ASCII through and through: copied, with no room made.
+  if (compressed_form && AsciiRun(p, 2, n) == n - 2) {
+    out.append(bytes.substr(2));
+    return;
+  }
+  const size_t base = out.size();
+  out.resize(base + 2 * n);
+  char* w = out.data() + base;
+  char32_t pending = 0;
+  if (!compressed_form) {
+    Utf16Run(p, 0, n, false, w, pending);
+  } else {
     bool compressed = true;
     size_t i = 2;
     while (i < n) {
       if (p[i] == 0) {
         compressed = !compressed;
         ++i;
-      } else if (compressed) {
-        if (const size_t run = AsciiRun(p, i, n)) {
-          writer.Ascii(p + i, run);
-          i += run;
-        } else {
-          writer.Unit(p[i++]);
+      } else if (!compressed) {
+        const size_t next = Utf16Run(p, i, n, true, w, pending);
+        if (next == i) break;  // an odd last byte
+        i = next;
+      } else if (const size_t run = AsciiRun(p, i, n)) {
+        if (pending) {
+          w = PutUtf8(0xFFFD, w);
+          pending = 0;
         }
-      } else if (i + 1 < n) {
-        writer.Unit(ReadU16(p + i));
-        i += 2;
+        std::memcpy(w, p + i, run);
+        w += run;
+        i += run;
       } else {
-        break;
+        for (; i < n && p[i] >= 0x80; ++i) w = PutUnit(p[i], pending, w);
       }
     }
-  } else {
-    for (size_t i = 0; i + 1 < n; i += 2) writer.Unit(ReadU16(p + i));
   }
+  if (pending) w = PutUtf8(0xFFFD, w);
+  EndAt(out, w);
 }
 
-namespace {
-
-// Windows-1252 at 0x80..0x9F; the five bytes it leaves undefined stand for
-// the control characters of the same number, as Windows reads them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-}  // namespace
-
-void AppendJet3Text(std::string_view bytes, std::string& out) {
+// One byte of input gives at most three of UTF-8.
+void AppendJet3Text(std::string_view bytes, const char16_t* code_page, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
-  Utf8Writer writer(out);
+  const size_t base = out.size();
+  out.resize(base + 3 * n);
+  char* w = out.data() + base;
   size_t i = 0;
   while (i < n) {
     if (const size_t run = AsciiRun(p, i, n)) {
-      writer.Ascii(p + i, run);
+      std::memcpy(w, p + i, run);
+      w += run;
       i += run;
       continue;
     }
     const unsigned char c = p[i++];
-    writer.Unit(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+    w = PutUtf8(c < 0x80 ? c : code_page[c - 0x80], w);
   }
+  EndAt(out, w);
 }
 
 }  // namespace launcher

@@ -13,9 +13,9 @@ namespace launcher {
 // surrogate U+FFFD; an odd last byte of UTF-16 is dropped.
 void AppendJet4Text(std::string_view bytes, std::string& out);
 
-// Appends Jet 3 text in the Western European code page (1252), the one Jet 3
-// files are written in here.
-void AppendJet3Text(std::string_view bytes, std::string& out);
+// Appends Jet 3 text in a single-byte code page, given as what its bytes
+// 0x80 to 0xFF stand for (platform::CodePageHighHalf).
+void AppendJet3Text(std::string_view bytes, const char16_t* code_page, std::string& out);
 
 inline std::string DecodeJet4Text(std::string_view bytes) {
   std::string out;

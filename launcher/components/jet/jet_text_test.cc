@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_pages.h"
+
 namespace launcher {
 namespace {
 
@@ -124,21 +126,26 @@ TEST(JetTextTest, AgreesWithUnitByUnitDecodingOnRandomBytes) {
   }
 }
 
-TEST(JetTextTest, DecodesJet3CodePage) {
+TEST(JetTextTest, DecodesJet3CodePages) {
   const struct {
+    int code_page;
     std::string bytes;
     std::string want;
   } cases[] = {
-      {"Plain ASCII, long enough for the fast path", "Plain ASCII, long enough for the fast path"},
-      {"Caf\xE9 \x8C\x80", "Café Œ€"},
-      {"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},  // undefined in 1252
-      {"\xA0\xFF", "\u00A0ÿ"},
-      {std::string("a\0b", 3), std::string("a\0b", 3)},
+      {1252, "Plain ASCII, long enough for the fast path", "Plain ASCII, long enough for the fast path"},
+      {1252, "Caf\xE9 \x8C\x80", "Café Œ€"},
+      {1252, "\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},  // undefined in 1252
+      {1252, "\xA0\xFF", "\u00A0ÿ"},
+      {1252, std::string("a\0b", 3), std::string("a\0b", 3)},
+      {1250, "Za\xBF\xF3\xB3\xE6 \xA3\xF3" "d\x9F \x80", "Zażółć Łódź €"},
+      {1251, "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
+      {1253, "\xC1\xE8\xDE\xED\xE1", "Αθήνα"},
+      {1254, "\xDE\xFE\xF0\xFD\xDD", "Şşğıİ"},
   };
   for (const auto& c : cases) {
     std::string out = "x";
-    AppendJet3Text(c.bytes, out);
-    EXPECT_EQ(out, "x" + c.want) << c.want;
+    AppendJet3Text(c.bytes, platform::CodePageHighHalf(c.code_page), out);
+    EXPECT_EQ(out, "x" + c.want) << c.code_page << " " << c.want;
   }
 }
 
