@@ -10,6 +10,7 @@
 
 #include "platform/command_line.h"
 #include "platform/host_path.h"
+#include "platform/in_use_file.h"
 #include "platform/program_search.h"
 
 extern char** environ;
@@ -17,6 +18,8 @@ extern char** environ;
 namespace platform {
 
 namespace {
+
+constexpr int kInUseDescriptor = 3;
 
 bool IsExecutableFile(const std::string& host) {
   struct stat st;
@@ -66,7 +69,7 @@ void ReapEndedChildren() {
 }
 
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
-                                    const std::string& host_folder, std::string* error) {
+                                    const std::string& host_folder, std::string* error, const InUseFile* in_use) {
   if (!IsExecutableFile(host_program)) {
     struct stat st;
     *error = stat(host_program.c_str(), &st) != 0 ? "The program does not exist"
@@ -85,7 +88,14 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
   posix_spawn_file_actions_init(&actions);
   if (!host_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, host_folder.c_str());
   // Open files of ours (the database, the log) are not the child's business.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // The in-use file is: onto a descriptor of its own, without close-on-exec
+  // (dup2 onto itself clears it too).
+  int first_closed = kInUseDescriptor;
+  if (in_use) {
+    posix_spawn_file_actions_adddup2(&actions, static_cast<int>(in_use->handle()), kInUseDescriptor);
+    ++first_closed;
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, first_closed);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, host_program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

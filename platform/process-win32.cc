@@ -1,6 +1,10 @@
 #include "platform/process.h"
 
+#include <optional>
+#include <vector>
+
 #include "platform/command_line.h"
+#include "platform/in_use_file.h"
 #include "platform/program.h"
 #include "platform/program_search.h"
 #include "platform/wide_text.h"
@@ -41,9 +45,41 @@ std::string SystemMessage(DWORD code) {
   return message;
 }
 
-// Starts `command_line` as `host_program`, which it must name first.
+// Only `handle` of ours reaches the program: the system hands on just the
+// handles listed, and only when handles are handed on at all.
+class HandedOn {
+ public:
+  explicit HandedOn(HANDLE handle) : handle_(handle) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    ready_ = size && InitializeProcThreadAttributeList(list_, 1, 0, &size);
+    if (ready_ && !UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_, sizeof handle_,
+                                             nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(list_);
+      ready_ = false;
+    }
+  }
+  ~HandedOn() {
+    if (ready_) DeleteProcThreadAttributeList(list_);
+  }
+  HandedOn(const HandedOn&) = delete;
+  HandedOn& operator=(const HandedOn&) = delete;
+  bool ready() const { return ready_; }
+  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+ private:
+  HANDLE handle_;
+  std::vector<char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+  bool ready_ = false;
+};
+
+// Starts `command_line` as `host_program`, which it must name first; the
+// program holds `in_use` too when one is given.
 std::optional<Process> Start(const std::string& host_program, const std::string& command_line,
-                             const std::string& host_folder, std::string* error) {
+                             const std::string& host_folder, std::string* error, const InUseFile* in_use) {
   DWORD attributes = Attributes(host_program);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     *error = "The program does not exist";
@@ -56,12 +92,25 @@ std::optional<Process> Start(const std::string& host_program, const std::string&
   const std::wstring program = Wide(host_program);
   std::wstring line = Wide(command_line);  // CreateProcessW may write to it
   const std::wstring folder = Wide(host_folder);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup.StartupInfo;
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+  // Open files of ours (the database, the log) are not the child's business;
+  // the in-use file is.
+  std::optional<HandedOn> handed_on;
+  if (in_use) {
+    handed_on.emplace(reinterpret_cast<HANDLE>(in_use->handle()));
+    if (!handed_on->ready()) {
+      *error = SystemMessage(GetLastError());
+      return std::nullopt;
+    }
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = handed_on->list();
+    flags |= EXTENDED_STARTUPINFO_PRESENT;
+  }
   PROCESS_INFORMATION info{};
-  // Open files of ours (the database, the log) are not the child's business.
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, in_use ? TRUE : FALSE, flags, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &info)) {
     const DWORD code = GetLastError();
     // The same words as on POSIX, not the system's text with its "%1".
     *error = code == ERROR_BAD_EXE_FORMAT || code == ERROR_EXE_MACHINE_TYPE_MISMATCH
@@ -101,7 +150,7 @@ int Process::WaitReapingOthers() { return Wait(); }
 void ReapEndedChildren() {}
 
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
-                                    const std::string& host_folder, std::string* error) {
+                                    const std::string& host_folder, std::string* error, const InUseFile* in_use) {
   if (host_program.find('"') != std::string::npos) {
     *error = "The program does not exist";
     return std::nullopt;
@@ -114,9 +163,9 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
       *error = "An argument holds \"%\", a quote or a line break, which a batch file cannot be given safely";
       return std::nullopt;
     }
-    return Start(host_program, *line, host_folder, error);
+    return Start(host_program, *line, host_folder, error, in_use);
   }
-  return Start(host_program, JoinCommandLine(host_program, args), host_folder, error);
+  return Start(host_program, JoinCommandLine(host_program, args), host_folder, error, in_use);
 }
 
 std::optional<Process> StartProgramWithCommandTail(const std::string& host_program, const std::string& command_tail,
@@ -127,7 +176,7 @@ std::optional<Process> StartProgramWithCommandTail(const std::string& host_progr
   }
   std::string line = "\"" + host_program + "\"";
   if (!command_tail.empty()) line += " " + command_tail;
-  return Start(host_program, line, host_folder, error);
+  return Start(host_program, line, host_folder, error, nullptr);
 }
 
 std::optional<std::string> SearchPath(const std::string& name) {

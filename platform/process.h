@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class InUseFile;
+
 class Process {
  public:
   // What the system knows a started process by: its id on POSIX, its handle
@@ -41,9 +43,12 @@ class Process {
 // Starts `host_program` with `args` (not including the program itself) in
 // `host_folder` ("" for the current folder). nullopt with the reason in
 // *error when it cannot be started. On Windows the command line is written
-// by the rules SplitCommandLine reads.
+// by the rules SplitCommandLine reads. No open file of ours reaches the
+// program but `in_use`, when given, which it then holds too (on POSIX as
+// descriptor 3).
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
-                                    const std::string& host_folder, std::string* error);
+                                    const std::string& host_folder, std::string* error,
+                                    const InUseFile* in_use = nullptr);
 
 // Starts `host_program` with the arguments `command_tail` holds in Windows
 // form: on Windows the tail follows the quoted program's name unchanged, for
