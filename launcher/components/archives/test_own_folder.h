@@ -24,13 +24,18 @@ inline std::string KeptInTemp() {
   return "the changes are kept in C:\\Temp\\Quorvel-" + std::to_string(platform::CurrentUserId()) + "\\Recovered\\";
 }
 
-// Whether runs left nothing in `temp`: at most the own folder, empty.
+// Whether runs left nothing in `temp`: at most the own folder, holding at
+// most the lock that write-backs share.
 inline bool NothingLeftIn(const std::string& temp) {
   const std::filesystem::path own = OwnFolderIn(temp);
   for (const auto& e : std::filesystem::directory_iterator(temp)) {
     if (e.path() != own) return false;
   }
-  return !std::filesystem::exists(own) || std::filesystem::is_empty(own);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(own, ec)) {
+    if (e.path().filename() != "write-back.lock") return false;
+  }
+  return true;
 }
 
 // The folders changes were kept in, oldest name first.

@@ -4,6 +4,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/file_stream.h"
+#include "platform/host_path.h"
 #include "platform/owned_files.h"
 #include "platform/process_status.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr char kPrefix[] = "Quorvel-unpacked-";
 constexpr char kMarker[] = "quorvel-unpacked";
 constexpr char kMarkerTitle[] = "Quorvel unpacked game";
+constexpr char kInUse[] = "in-use";
+constexpr char kWriteBackLock[] = "write-back.lock";
 // Holds the archive's host path, once it is wholly unpacked.
 constexpr char kArchiveNote[] = "archive";
 constexpr size_t kMaxNote = 64 * 1024;
@@ -98,6 +101,10 @@ bool UnpackFolder::WriteMarker() {
   std::string text = std::string(kMarkerTitle) + "\n";
   for (int64_t pid : users_) text += std::to_string(pid) + "\n";
   return WriteNote(path_, kMarker, text);
+}
+
+std::string WriteBackLock(const std::string& unpack_folder) {
+  return platform::HostParentFolder(unpack_folder) + "/" + kWriteBackLock;
 }
 
 std::vector<LeftoverFolder> FindLeftoverFolders(const std::string& temp_host) {

@@ -53,6 +53,11 @@ class UnpackFolder {
   bool keep_ = false;
 };
 
+// The file every run of this user locks to write an archive back (see
+// RewritePlan::lock), beside the unpack folder at `unpack_folder`: the last
+// check and the replacing take a moment, so one lock serves every archive.
+std::string WriteBackLock(const std::string& unpack_folder);
+
 // A folder an earlier run left, none of whose processes runs any more.
 struct LeftoverFolder {
   std::string path;     // host path

@@ -93,6 +93,7 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   game->plan_.unpacked = status;
   game->plan_.format = reader.format();
   game->plan_.folder = game->content_;
+  game->plan_.lock = WriteBackLock(game->folder_->path());
   game->plan_.entries = std::move(unpacked.entries);
   outcome.game = std::move(game);
   return outcome;
