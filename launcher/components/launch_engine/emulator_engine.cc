@@ -119,7 +119,10 @@ std::string EmulatorEngine::RunGame(int32_t emulator_index, std::string& game_pa
     work_folder = *named;
   }
 
-  std::optional<platform::Process> process = platform::StartProgram(*program, args, work_folder, &error);
+  // The emulator holds the unpacked folder's in-use file from its start, so
+  // the folder stays its own even when this launcher is killed right after.
+  std::optional<platform::Process> process =
+      platform::StartProgram(*program, args, work_folder, &error, unpacked ? unpacked->in_use() : nullptr);
   if (!process) return label + ": cannot start " + *program + ": " + error;
   if (!wait_for_exit_) {
     if (unpacked) unpacked->LeaveWith(process->pid());
