@@ -112,6 +112,11 @@ TEST_F(ArchiveRewriteTest, SomeoneElsesChangeWins) {
   EXPECT_EQ(game->WriteBack(kWriteBack, dialog).substr(0, says.size()), says);
   EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.zip"), theirs);
   EXPECT_EQ(KeptSince(0), (std::map<std::string, std::string>{{"Game.adf", "ours"}}));
+  // The note beside the folder places the files without the run log.
+  const std::string kept = test::RecoveredFolders(t_ / "Temp")[0];
+  EXPECT_EQ(platform::ReadHostFile(kept + ".txt"),
+            test::RecoveryNote(kept, platform::Utf8Path(fs::canonical(platform::FsPath(t_ / "Games/Game.zip"))),
+                               "it changed while the game ran; the archive was left as it was"));
 
   // The same between reading back and taking the old one's place.
   std::unique_ptr<UnpackedGame> late = Unpack(t_ / "Games/Game.zip");

@@ -64,7 +64,7 @@ class UnpackedGame {
 
  private:
   UnpackedGame() = default;
-  std::string KeepChanges(const std::vector<std::string>& paths);
+  std::string KeepChanges(const std::vector<std::string>& paths, const std::string& why);
   // A host path under the temporary folder as the user knows it.
   std::string Display(const std::string& host) const;
 
