@@ -98,12 +98,10 @@ std::optional<Process> Start(const std::string& host_program, const std::string&
   // Open files of ours (the database, the log) are not the child's business;
   // the in-use file is.
   std::optional<HandedOn> handed_on;
-  if (in_use) {
-    handed_on.emplace(reinterpret_cast<HANDLE>(in_use->handle()));
-    if (!handed_on->ready()) {
-      *error = SystemMessage(GetLastError());
-      return std::nullopt;
-    }
+  if (in_use) handed_on.emplace(reinterpret_cast<HANDLE>(in_use->handle()));
+  // A system without the list hands on every inheritable handle: of ours
+  // only the in-use file is one.
+  if (handed_on && handed_on->ready()) {
     startup.StartupInfo.cb = sizeof startup;
     startup.lpAttributeList = handed_on->list();
     flags |= EXTENDED_STARTUPINFO_PRESENT;
