@@ -9,6 +9,7 @@
 #include "platform/command_line.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/in_use_file.h"
 #include "platform/program_search.h"
 
 extern char** environ;
@@ -16,6 +17,8 @@ extern char** environ;
 namespace platform {
 
 namespace {
+
+constexpr int kInUseDescriptor = 3;
 
 bool IsExecutableFile(const std::string& host) {
   struct stat st;
@@ -80,7 +83,7 @@ void ReapEndedChildren() {
 
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
                                     const std::string& host_folder, std::string* error,
-                                    const std::vector<std::string>& environment) {
+                                    const std::vector<std::string>& environment, const InUseFile* in_use) {
   if (!IsExecutableFile(host_program)) {
     struct stat st;
     *error = stat(host_program.c_str(), &st) != 0 ? "The program does not exist"
@@ -106,7 +109,14 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
   posix_spawn_file_actions_init(&actions);
   if (!host_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, host_folder.c_str());
   // Open files of ours (the database, the log) are not the child's business.
-  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+  // The in-use file is: onto a descriptor of its own, without close-on-exec
+  // (dup2 onto itself clears it too).
+  int first_closed = kInUseDescriptor;
+  if (in_use) {
+    posix_spawn_file_actions_adddup2(&actions, static_cast<int>(in_use->handle()), kInUseDescriptor);
+    ++first_closed;
+  }
+  posix_spawn_file_actions_addclosefrom_np(&actions, first_closed);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, host_program.c_str(), &actions, nullptr, argv.data(),
                        environment.empty() ? environ : envp.data());

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
+#include <vector>
 
 #include "platform/command_line.h"
+#include "platform/in_use_file.h"
 #include "platform/program.h"
 #include "platform/program_search.h"
 #include "platform/wide_text.h"
@@ -85,10 +88,42 @@ std::wstring ChildEnvironment(const std::vector<std::string>& changes) {
   return block;
 }
 
-// Starts `command_line` as `host_program`, which it must name first.
+// Only `handle` of ours reaches the program: the system hands on just the
+// handles listed, and only when handles are handed on at all.
+class HandedOn {
+ public:
+  explicit HandedOn(HANDLE handle) : handle_(handle) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    ready_ = size && InitializeProcThreadAttributeList(list_, 1, 0, &size);
+    if (ready_ && !UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_, sizeof handle_,
+                                             nullptr, nullptr)) {
+      DeleteProcThreadAttributeList(list_);
+      ready_ = false;
+    }
+  }
+  ~HandedOn() {
+    if (ready_) DeleteProcThreadAttributeList(list_);
+  }
+  HandedOn(const HandedOn&) = delete;
+  HandedOn& operator=(const HandedOn&) = delete;
+  bool ready() const { return ready_; }
+  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+ private:
+  HANDLE handle_;
+  std::vector<char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+  bool ready_ = false;
+};
+
+// Starts `command_line` as `host_program`, which it must name first; the
+// program holds `in_use` too when one is given.
 std::optional<Process> Start(const std::string& host_program, const std::string& command_line,
                              const std::string& host_folder, std::string* error,
-                             const std::vector<std::string>& environment = {}) {
+                             const std::vector<std::string>& environment = {}, const InUseFile* in_use = nullptr) {
   DWORD attributes = Attributes(host_program);
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     *error = "The program does not exist";
@@ -102,13 +137,24 @@ std::optional<Process> Start(const std::string& host_program, const std::string&
   std::wstring line = Wide(command_line);  // CreateProcessW may write to it
   const std::wstring folder = Wide(host_folder);
   std::wstring env_block = ChildEnvironment(environment);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup.StartupInfo;
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
+  // Open files of ours (the database, the log) are not the child's business;
+  // the in-use file is.
+  std::optional<HandedOn> handed_on;
+  if (in_use) handed_on.emplace(reinterpret_cast<HANDLE>(in_use->handle()));
+  // A system without the list hands on every inheritable handle: of ours
+  // only the in-use file is one.
+  if (handed_on && handed_on->ready()) {
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = handed_on->list();
+    flags |= EXTENDED_STARTUPINFO_PRESENT;
+  }
   PROCESS_INFORMATION info{};
-  // Open files of ours (the database, the log) are not the child's business.
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, in_use ? TRUE : FALSE, flags,
                       env_block.empty() ? nullptr : env_block.data(), folder.empty() ? nullptr : folder.c_str(),
-                      &startup, &info)) {
+                      &startup.StartupInfo, &info)) {
     const DWORD code = GetLastError();
     // The same words as on POSIX, not the system's text with its "%1".
     *error = code == ERROR_BAD_EXE_FORMAT || code == ERROR_EXE_MACHINE_TYPE_MISMATCH
@@ -149,7 +195,7 @@ void ReapEndedChildren() {}
 
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
                                     const std::string& host_folder, std::string* error,
-                                    const std::vector<std::string>& environment) {
+                                    const std::vector<std::string>& environment, const InUseFile* in_use) {
   if (host_program.find('"') != std::string::npos) {
     *error = "The program does not exist";
     return std::nullopt;
@@ -162,9 +208,9 @@ std::optional<Process> StartProgram(const std::string& host_program, const std::
       *error = "An argument holds \"%\", a quote or a line break, which a batch file cannot be given safely";
       return std::nullopt;
     }
-    return Start(host_program, *line, host_folder, error, environment);
+    return Start(host_program, *line, host_folder, error, environment, in_use);
   }
-  return Start(host_program, JoinCommandLine(host_program, args), host_folder, error, environment);
+  return Start(host_program, JoinCommandLine(host_program, args), host_folder, error, environment, in_use);
 }
 
 std::optional<Process> StartProgramWithCommandTail(const std::string& host_program, const std::string& command_tail,
@@ -175,7 +221,7 @@ std::optional<Process> StartProgramWithCommandTail(const std::string& host_progr
   }
   std::string line = "\"" + host_program + "\"";
   if (!command_tail.empty()) line += " " + command_tail;
-  return Start(host_program, line, host_folder, error);
+  return Start(host_program, line, host_folder, error, nullptr);
 }
 
 std::optional<std::string> SearchPath(const std::string& name) {

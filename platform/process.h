@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class InUseFile;
+
 class Process {
  public:
   // What the system knows a started process by: its id on POSIX, its handle
@@ -42,12 +44,14 @@ class Process {
 // `host_folder` ("" for the current folder), with this process's environment
 // and `environment`'s "NAME=VALUE" entries set on top of it (a later entry
 // wins; on Windows names ignore case, as the system's do; an entry without a
-// name is skipped). nullopt with the
-// reason in *error when it cannot be started. On Windows the command line is
-// written by the rules SplitCommandLine reads.
+// name is skipped). nullopt with the reason in *error when it cannot be
+// started. On Windows the command line is written by the rules
+// SplitCommandLine reads. No open file of ours reaches the program but
+// `in_use`, when given, which it then holds too (on POSIX as descriptor 3).
 std::optional<Process> StartProgram(const std::string& host_program, const std::vector<std::string>& args,
                                     const std::string& host_folder, std::string* error,
-                                    const std::vector<std::string>& environment = {});
+                                    const std::vector<std::string>& environment = {},
+                                    const InUseFile* in_use = nullptr);
 
 // Starts `host_program` with the arguments `command_tail` holds in Windows
 // form: on Windows the tail follows the quoted program's name unchanged, for

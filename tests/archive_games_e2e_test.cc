@@ -67,7 +67,8 @@ class ArchiveGamesE2eTest : public testing::Test {
   std::vector<std::string> Recorded() const { return e2e::RecordedFields(C("record")); }
 
   // What runs left in the temporary folder: the entries of the user's own
-  // folder there (but the kept changes), and anything else but the placeholder.
+  // folder there (but the kept changes and the lock write-backs share), and
+  // anything else but the placeholder.
   std::vector<std::string> InTemp() const {
     const fs::path own = launcher::test::OwnFolderIn(C("Temp"));
     std::vector<std::string> names;
@@ -76,7 +77,9 @@ class ArchiveGamesE2eTest : public testing::Test {
     }
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(own, ec)) {
-      if (e.path().filename() != "Recovered") names.push_back(e.path().string());
+      if (e.path().filename() != "Recovered" && e.path().filename() != "write-back.lock") {
+        names.push_back(e.path().string());
+      }
     }
     return names;
   }

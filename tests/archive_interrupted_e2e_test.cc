@@ -9,10 +9,13 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "launcher/components/archives/test_archives.h"
 #include "launcher/components/archives/test_own_folder.h"
+#include "platform/file_lock.h"
+#include "platform/in_use_file.h"
 #include "platform/process_status.h"
 #include "platform/test_system.h"
 #include "tests/e2e_support.h"
@@ -51,7 +54,7 @@ class InterruptedLaunchE2eTest : public testing::Test {
     SKIP_WITHOUT_TEST_DRIVES();
     dir_.UseDrive('C', platform::kDriveFixed);
     quorvel_ = dir_.CopyProgram(e2e::BuiltProgram("Quorvel"), "c/Launcher/Quorvel");
-    for (const char* tool : {"edit_game", "sleep_then_touch", "record_args"}) {
+    for (const char* tool : {"edit_game", "sleep_then_touch", "record_args", "play_in_background"}) {
       dir_.CopyProgram(e2e::BuiltProgram(tool), std::string("c/Launcher/") + tool);
     }
     dir_.WriteDriveMap("c/Launcher/Drives.ini");
@@ -205,6 +208,59 @@ TEST_F(InterruptedLaunchE2eTest, KilledLauncherLeavesTheFolderToItsEmulator) {
   const std::vector<std::string> kept = launcher::test::RecoveredFolders(Temp());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(launcher::test::FilesIn(kept[0]), (std::map<std::string, std::string>{{"saved", "done\n"}}));
+}
+
+// The unpacked folder stays in use while anything started for the game runs,
+// whatever the marker says: an emulator that leaves the playing to a program
+// of its own and ends at once, and a launcher killed before its marker named
+// the emulator (the marker is put back to that state). The folder outlives
+// other launches meanwhile; once the player has ended, a launch keeps what
+// it saved.
+TEST_F(InterruptedLaunchE2eTest, TheFolderStaysWhileAnythingStartedForTheGameRuns) {
+  const std::string gate = dir_ / "gate";
+  struct Case {
+    const char* what;
+    std::string arguments;  // quoted whole, as the ini reader drops one pair of enclosing quotes
+    bool kill_launcher;
+  } cases[] = {
+      {"the emulator's own program", "'\"" + gate + "\" \"%ROM%\" \" + saved\"'", false},
+      {"the launcher killed at once", "'--player \"" + gate + "\" \"%ROM%\" \" + saved\"'", true},
+  };
+  size_t kept_before = 0;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", "disk"}}));
+    std::string error;
+    std::unique_ptr<platform::FileLock> hold = platform::FileLock::Wait(gate, &error);
+    ASSERT_TRUE(hold) << error;
+    Emulator("play_in_background", c.arguments);
+    e2e::RunResult first = Launch([&](int pid) {
+      if (!c.kill_launcher) return;
+      ASSERT_TRUE(e2e::WaitUntil([&] { return Unpacked().size() == 1 && Unpacked()[0].second.size() == 2; }, 20000));
+      platform::KillForTest(pid);
+      std::ofstream(Unpacked()[0].first + "/quorvel-unpacked", std::ios::trunc) << "Quorvel unpacked game\n"
+                                                                                << pid << "\n";
+    });
+    EXPECT_EQ(first.exit_code, c.kill_launcher ? platform::kKilledExitCode : 0) << c.what << first.err << Log();
+    ASSERT_EQ(Unpacked().size(), 1u) << c.what << ": removed under the player";
+    const std::string folder = Unpacked()[0].first;
+
+    Emulator("record_args", "\"%ROM%\"");
+    e2e::RunResult during = Launch();
+    EXPECT_EQ(during.exit_code, 0) << c.what << during.err << Log();
+    EXPECT_TRUE(fs::exists(folder + "/game/Marble Run.adf")) << c.what << ": removed under the player";
+
+    hold.reset();
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !platform::HeldInUse(folder + "/in-use"); }, 20000)) << c.what;
+    EXPECT_EQ(e2e::ReadFile(folder + "/game/Marble Run.adf"), "disk + saved") << c.what;
+    e2e::RunResult after = Launch();
+    EXPECT_EQ(after.exit_code, 0) << c.what << after.err << Log();
+    EXPECT_FALSE(fs::exists(folder)) << c.what;
+    const std::vector<std::string> kept = launcher::test::RecoveredFolders(Temp());
+    ASSERT_EQ(kept.size(), ++kept_before) << c.what;
+    EXPECT_EQ(launcher::test::FilesIn(kept.back()),
+              (std::map<std::string, std::string>{{"Marble Run.adf", "disk + saved"}}))
+        << c.what;
+  }
 }
 
 }  // namespace

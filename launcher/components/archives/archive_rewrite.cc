@@ -6,6 +6,7 @@
 #include "launcher/components/archives/archive_name_storage.h"
 #include "launcher/components/archives/legacy_zip_sink.h"
 #include "launcher/components/archives/libarchive_sink.h"
+#include "platform/file_lock.h"
 #include "platform/file_stream.h"
 #include "platform/host_path.h"
 #include "platform/owned_files.h"
@@ -289,12 +290,20 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
   if (failing("verify") || !Verify(out->path(), format, rewriter, progress, &error)) {
     return error.empty() ? "the new archive does not read back as written" : error;
   }
+  // Another run of the game that checked at the same moment would replace
+  // ours, or we its: one run at a time checks and replaces.
+  if (failing("lock")) return "the lock that keeps write-backs apart cannot be taken";
+  std::unique_ptr<platform::FileLock> one_at_a_time;
+  if (!plan.lock.empty() && !(one_at_a_time = platform::FileLock::Wait(plan.lock, &error))) {
+    return "the lock that keeps write-backs apart cannot be taken: " + error;
+  }
   // Someone else's change in the meantime wins over ours.
   if (!SameFile(platform::StatusOf(plan.archive), plan.unpacked)) return "it changed while the game ran";
   if (Stopped(progress, &error)) return error;
   if (failing("replace") || !platform::ReplaceFile(out->path(), plan.archive, &error)) {
     return "the new archive cannot take the old one's place" + (error.empty() ? "" : ": " + error);
   }
+  one_at_a_time.reset();
   temp.Release();
   platform::SyncFolder(folder);
   return "";

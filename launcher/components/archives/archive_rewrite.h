@@ -25,10 +25,14 @@ struct RewritePlan {
   std::vector<UnpackedEntry> entries;
   std::vector<size_t> changed;     // entries whose unpacked file replaces their content
   std::vector<std::string> added;  // files below `folder` that join the archive
+  // The file whose lock (platform::FileLock) makes the last check that the
+  // archive is unchanged and the replacing one step for every run; "" when
+  // nothing else writes the archive.
+  std::string lock;
 };
 
-// For tests: asked before the steps "write", "verify" and "replace"; true
-// makes that step fail.
+// For tests: asked before the steps "write", "verify", "lock" (before waiting
+// for the lock) and "replace"; true makes that step fail.
 using RewriteFault = std::function<bool(const std::string& step)>;
 
 // "" once the new archive is in place; else why not. A read-only archive, or

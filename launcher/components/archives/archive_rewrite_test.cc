@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 
 #include "launcher/components/archives/test_archives.h"
 #include "launcher/components/archives/test_own_folder.h"
 #include "launcher/components/archives/unpacked_game.h"
+#include "platform/file_lock.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
 #include "platform/test_system.h"
@@ -110,6 +112,11 @@ TEST_F(ArchiveRewriteTest, SomeoneElsesChangeWins) {
   EXPECT_EQ(game->WriteBack(kWriteBack, dialog).substr(0, says.size()), says);
   EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.zip"), theirs);
   EXPECT_EQ(KeptSince(0), (std::map<std::string, std::string>{{"Game.adf", "ours"}}));
+  // The note beside the folder places the files without the run log.
+  const std::string kept = test::RecoveredFolders(t_ / "Temp")[0];
+  EXPECT_EQ(platform::ReadHostFile(kept + ".txt"),
+            test::RecoveryNote(kept, platform::Utf8Path(fs::canonical(platform::FsPath(t_ / "Games/Game.zip"))),
+                               "it changed while the game ran; the archive was left as it was"));
 
   // The same between reading back and taking the old one's place.
   std::unique_ptr<UnpackedGame> late = Unpack(t_ / "Games/Game.zip");
@@ -126,6 +133,44 @@ TEST_F(ArchiveRewriteTest, SomeoneElsesChangeWins) {
   EXPECT_EQ(result.substr(0, says.size()), says);
   EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.zip"), replaced);
   EXPECT_EQ(KeptSince(1), (std::map<std::string, std::string>{{"Game.adf", "ours"}}));
+  EXPECT_EQ(Names(t_ / "Games"), std::vector<std::string>{"Game.zip"});
+}
+
+// Two runs of one game ending together: while the other run holds the lock
+// to check and replace the archive, this one waits, and then sees the other's
+// archive instead of replacing it; its own changes are kept.
+TEST_F(ArchiveRewriteTest, AWriteBackWaitsForAnotherRunsLastCheckAndReplace) {
+  const std::string zip = t_ / "Games/Game.zip";
+  ASSERT_TRUE(test::WriteArchive(zip, "zip", {{"Game.adf", "disk"}, {"Save", "s1"}}));
+  std::unique_ptr<UnpackedGame> game = Unpack(zip);
+  platform::TestFolder::WriteHost(game->folder() + "/Save", "ours");
+  platform::ScriptedDialog dialog;
+  std::promise<std::string> first_step;  // "lock", or "replace" when nothing waited
+  bool told = false;
+  auto step_reached = [&](const std::string& step) {
+    if ((step == "lock" || step == "replace") && !told) {
+      told = true;
+      first_step.set_value(step);
+    }
+    return false;
+  };
+  std::future<std::string> result;  // declared first: the lock goes before the write-back is awaited
+  std::string error;
+  std::unique_ptr<platform::FileLock> other =
+      platform::FileLock::Wait(WriteBackLock(fs::path(game->folder()).parent_path().string()), &error);
+  ASSERT_TRUE(other) << error;
+  result = std::async(std::launch::async, [&] { return game->WriteBack(kWriteBack, dialog, step_reached); });
+  std::future<std::string> reached = first_step.get_future();
+  ASSERT_EQ(reached.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  ASSERT_EQ(reached.get(), "lock") << "replaced without waiting for the other run";
+  // The other run replaces the archive, then lets go.
+  ASSERT_TRUE(test::WriteArchive(zip + ".new", "zip", {{"Game.adf", "disk"}, {"Save", "theirs"}}));
+  fs::rename(zip + ".new", zip);
+  other.reset();
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_NE(result.get().find("it changed while the game ran"), std::string::npos);
+  EXPECT_EQ(test::ReadArchive(zip), (std::map<std::string, std::string>{{"Game.adf", "disk"}, {"Save", "theirs"}}));
+  EXPECT_EQ(KeptSince(0), (std::map<std::string, std::string>{{"Save", "ours"}}));
   EXPECT_EQ(Names(t_ / "Games"), std::vector<std::string>{"Game.zip"});
 }
 

@@ -43,7 +43,7 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   // Nothing that was to go back is lost: it is kept before anything is said.
   auto failed = [&](const std::string& reason, const std::vector<std::string>& kept, const std::string& list) {
     std::string text = "Nothing was written back into " + display + ": " + reason;
-    if (!kept.empty()) text += "; " + keep(kept);
+    if (!kept.empty()) text += "; " + keep(kept, reason);
     // A launcher told to stop ends without waiting for anyone to read a box.
     if (notify && !platform::TerminationRequested()) Tell(dialog, text + list, platform::DialogIcon::kWarning);
     return text;
@@ -111,7 +111,8 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
     }
     if (unstorable.size() > kListedNames) names += " and " + std::to_string(unstorable.size() - kListedNames) + " more";
     return "Not written back into " + display + ", which cannot hold the name" + (unstorable.size() == 1 ? "" : "s") +
-           " of " + names + "; " + keep(unstorable);
+           " of " + names + "; " +
+           keep(unstorable, std::string("the archive cannot hold the name") + (unstorable.size() == 1 ? "" : "s"));
   };
   if (changes.changed.empty() && changes.added.empty()) {
     if (unstorable.empty()) return "";

@@ -36,9 +36,9 @@ struct ReZipSettings {
 };
 
 // Keeps files that did not go back into the archive (paths below the
-// unpacked folder) where the user can find them; the words that say where,
-// for the run log and the boxes.
-using KeepChangesFn = std::function<std::string(const std::vector<std::string>& paths)>;
+// unpacked folder) where the user can find them, with why they did not; the
+// words that say where, for the run log and the boxes.
+using KeepChangesFn = std::function<std::string(const std::vector<std::string>& paths, const std::string& why)>;
 
 // `plan` holds everything but the changes, which are found here. `display`
 // names the archive in boxes and messages. "" when all went as the settings

@@ -9,6 +9,12 @@
 
 namespace launcher {
 
+namespace {
+
+constexpr char kNotWrittenBack[] = "the run that unpacked it ended without writing back";
+
+}  // namespace
+
 void ClearLeftoverFolders(const std::string& temp_host) {
   for (const LeftoverFolder& leftover : FindLeftoverFolders(temp_host)) {
     // A folder whose archive was never wholly unpacked held no game yet.
@@ -18,7 +24,10 @@ void ClearLeftoverFolders(const std::string& temp_host) {
       if (!changed.empty()) {
         std::string error;
         // Kept for a later try when the changes cannot be moved.
-        if (!KeepChanges(leftover.path, leftover.archive, content, changed, &error) || !error.empty()) continue;
+        if (!KeepChanges(leftover.path, leftover.archive, content, changed, kNotWrittenBack, &error) ||
+            !error.empty()) {
+          continue;
+        }
       }
     }
     platform::RemoveTree(leftover.path);

@@ -10,11 +10,26 @@
 #include "launcher/components/archives/unpacked_game.h"
 #include "platform/process.h"
 #include "platform/test_folder.h"
+#include "platform/test_system.h"
 
 namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
+
+// "Game.zip" in `t` unpacked into its "Temp" by a run that has ended without
+// writing back; the unpacked game's folder, "" when it could not be unpacked.
+std::string UnpackForEndedRun(const platform::TestFolder& t) {
+  if (!test::WriteArchive(t / "Game.zip", "zip", {{"Game.adf", "disk"}, {"Disks/Save", "s1"}})) return "";
+  UnpackRequest request;
+  request.archive = t / "Game.zip";
+  request.display = "C:\\Game.zip";
+  request.temp_folder = t / "Temp";
+  UnpackOutcome outcome = UnpackedGame::Unpack(request);
+  if (!outcome.game) return "";
+  outcome.game->LeaveWith(test::EndedProcessId());
+  return outcome.game->folder();
+}
 
 // Folders of runs that ended without writing back: what their games changed
 // is kept before the folder goes, and nothing else is.
@@ -51,19 +66,10 @@ TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
     platform::TestFolder t;
     t.MakeFolder("Temp");
     const std::string archive = t / "Game.zip";
-    ASSERT_TRUE(test::WriteArchive(archive, "zip", {{"Game.adf", "disk"}, {"Disks/Save", "s1"}}));
-    std::string folder;
-    {
-      UnpackRequest request;
-      request.archive = archive;
-      request.display = "C:\\Game.zip";
-      request.temp_folder = t / "Temp";
-      UnpackOutcome outcome = UnpackedGame::Unpack(request);
-      ASSERT_TRUE(outcome.game) << outcome.error;
-      folder = fs::path(outcome.game->folder()).parent_path().string();
-      outcome.game->LeaveWith(test::EndedProcessId());
-      c.play(outcome.game->folder(), archive);
-    }
+    const std::string game = UnpackForEndedRun(t);
+    ASSERT_FALSE(game.empty());
+    const std::string folder = fs::path(game).parent_path().string();
+    c.play(game, archive);
     ClearLeftoverFolders(t / "Temp");
     EXPECT_FALSE(fs::exists(folder)) << c.what;
     const std::vector<std::string> kept = test::RecoveredFolders(t / "Temp");
@@ -74,6 +80,41 @@ TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
     ASSERT_EQ(kept.size(), 1u) << c.what;
     EXPECT_EQ(fs::path(kept[0]).filename().string().substr(0, 9), "Game.zip ") << c.what;
     EXPECT_EQ(test::FilesIn(kept[0]), c.kept) << c.what;
+    EXPECT_EQ(platform::ReadHostFile(kept[0] + ".txt"),
+              test::RecoveryNote(kept[0], platform::Utf8Path(fs::weakly_canonical(platform::FsPath(archive))),
+                                 "the run that unpacked it ended without writing back"))
+        << c.what;
+  }
+}
+
+// Files that cannot be moved out stay in the leftover folder for a later
+// try; the tries must not pile up recovery folders, empty or repeated.
+TEST(LeftoverFolders, FilesThatCannotBeMovedMakeNoFolderAtEveryTry) {
+  SKIP_ON_WINDOWS("mode bits");
+  if (platform::RunningAsRoot()) GTEST_SKIP() << "root moves files out of read-only folders";
+  struct Case {
+    const char* what;
+    bool one_movable;
+  } cases[] = {{"none movable", false}, {"one movable", true}};
+  for (const Case& c : cases) {
+    platform::TestFolder t;
+    t.MakeFolder("Temp");
+    const std::string game = UnpackForEndedRun(t);
+    ASSERT_FALSE(game.empty());
+    platform::TestFolder::WriteHost(game + "/Disks/Save", "s2");
+    if (c.one_movable) platform::TestFolder::WriteHost(game + "/High", "999");
+    ASSERT_TRUE(platform::SetMode(game + "/Disks", 0500));
+    for (int launch = 0; launch < 3; ++launch) ClearLeftoverFolders(t / "Temp");
+    const std::vector<std::string> kept = test::RecoveredFolders(t / "Temp");
+    ASSERT_EQ(kept.size(), c.one_movable ? 1u : 0u) << c.what;
+    if (c.one_movable) {
+      EXPECT_EQ(test::FilesIn(kept[0]), (std::map<std::string, std::string>{{"High", "999"}})) << c.what;
+    }
+    EXPECT_EQ(platform::ReadHostFile(game + "/Disks/Save"), "s2") << c.what << ": kept for a later try";
+    platform::SetMode(game + "/Disks", 0700);
+    ClearLeftoverFolders(t / "Temp");
+    EXPECT_EQ(test::RecoveredFolders(t / "Temp").size(), c.one_movable ? 2u : 1u) << c.what;
+    EXPECT_FALSE(fs::exists(game)) << c.what;
   }
 }
 

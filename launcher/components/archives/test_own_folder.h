@@ -24,24 +24,40 @@ inline std::string KeptInTemp() {
   return "the changes are kept in C:\\Temp\\Quorvel-" + std::to_string(platform::CurrentUserId()) + "\\Recovered\\";
 }
 
-// Whether runs left nothing in `temp`: at most the own folder, empty.
+// Whether runs left nothing in `temp`: at most the own folder, holding at
+// most the lock that write-backs share.
 inline bool NothingLeftIn(const std::string& temp) {
   const std::filesystem::path own = OwnFolderIn(temp);
   for (const auto& e : std::filesystem::directory_iterator(temp)) {
     if (e.path() != own) return false;
   }
-  return !std::filesystem::exists(own) || std::filesystem::is_empty(own);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(own, ec)) {
+    if (e.path().filename() != "write-back.lock") return false;
+  }
+  return true;
 }
 
-// The folders changes were kept in, oldest name first.
+// The folders changes were kept in, oldest name first (without the notes
+// beside them).
 inline std::vector<std::string> RecoveredFolders(const std::string& temp) {
   std::vector<std::string> found;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(OwnFolderIn(temp) + "/Recovered", ec)) {
-    found.push_back(e.path().string());
+    if (e.is_directory()) found.push_back(e.path().string());
   }
   std::sort(found.begin(), found.end());
   return found;
+}
+
+// The note beside a folder of kept changes as it should read: the folder's
+// name holds the time, with "." for ":".
+inline std::string RecoveryNote(const std::string& folder, const std::string& archive, const std::string& why) {
+  const std::string name = std::filesystem::path(folder).filename().string();
+  std::string when = name.substr(name.size() < 19 ? 0 : name.size() - 19);
+  std::replace(when.begin() + 10, when.end(), '.', ':');
+  return "Files Quorvel kept because they could not be written back into their archive\r\nArchive: " + archive +
+         "\r\nTime: " + when + "\r\nWhy: " + why + "\r\n";
 }
 
 // Every file below `folder` with its content, paths with "/".

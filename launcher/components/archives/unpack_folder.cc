@@ -4,6 +4,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/file_stream.h"
+#include "platform/host_path.h"
 #include "platform/owned_files.h"
 #include "platform/process_status.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr char kPrefix[] = "Quorvel-unpacked-";
 constexpr char kMarker[] = "quorvel-unpacked";
 constexpr char kMarkerTitle[] = "Quorvel unpacked game";
+constexpr char kInUse[] = "in-use";
+constexpr char kWriteBackLock[] = "write-back.lock";
 // Holds the archive's host path, once it is wholly unpacked.
 constexpr char kArchiveNote[] = "archive";
 constexpr size_t kMaxNote = 64 * 1024;
@@ -70,7 +73,9 @@ std::unique_ptr<UnpackFolder> UnpackFolder::Create(const std::string& temp_host,
   }
   std::unique_ptr<UnpackFolder> folder(new UnpackFolder(*path));
   folder->users_.push_back(platform::CurrentProcessId());
-  if (!folder->WriteMarker() || !platform::MakeFolder(folder->content(), &why)) {
+  // Held before the marker makes the folder one a later run looks at.
+  folder->in_use_ = platform::InUseFile::Create(*path + "/" + kInUse, &why);
+  if (!folder->in_use_ || !folder->WriteMarker() || !platform::MakeFolder(folder->content(), &why)) {
     *error = "cannot prepare the folder " + *path + (why.empty() ? "" : ": " + why);
     return nullptr;
   }
@@ -78,7 +83,10 @@ std::unique_ptr<UnpackFolder> UnpackFolder::Create(const std::string& temp_host,
 }
 
 UnpackFolder::~UnpackFolder() {
-  if (!keep_) platform::RemoveTree(path_);
+  in_use_.reset();
+  // A program the emulator started may play on after it: a later run keeps
+  // what it changes once it has ended.
+  if (!keep_ && !platform::HeldInUse(path_ + "/" + kInUse)) platform::RemoveTree(path_);
 }
 
 bool UnpackFolder::MarkUnpacked(const std::string& archive) { return WriteNote(path_, kArchiveNote, archive); }
@@ -100,6 +108,10 @@ bool UnpackFolder::WriteMarker() {
   return WriteNote(path_, kMarker, text);
 }
 
+std::string WriteBackLock(const std::string& unpack_folder) {
+  return platform::HostParentFolder(unpack_folder) + "/" + kWriteBackLock;
+}
+
 std::vector<LeftoverFolder> FindLeftoverFolders(const std::string& temp_host) {
   std::vector<LeftoverFolder> found;
   std::string error;
@@ -113,7 +125,10 @@ std::vector<LeftoverFolder> FindLeftoverFolders(const std::string& temp_host) {
     if (platform::StatusOf(path).kind != platform::EntryKind::kFolder) continue;
     std::optional<std::vector<int64_t>> users = ReadMarker(path);
     if (!users) continue;
-    bool in_use = false;
+    // The in-use file covers a launcher killed before its marker named the
+    // emulator, and the emulator's own programs; the process ids cover what
+    // closed the file.
+    bool in_use = platform::HeldInUse(path + "/" + kInUse);
     for (int64_t pid : *users) in_use = in_use || platform::ProcessIsRunning(pid);
     if (in_use) continue;
     found.push_back({path, platform::ReadOwnFile(path + "/" + kArchiveNote, kMaxNote).value_or("")});

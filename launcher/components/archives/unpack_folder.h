@@ -2,9 +2,11 @@
 // inside this user's own folder under the temporary folder (no other user can
 // put anything there), named with a recognisable prefix and holding a marker
 // file that lists the processes using it (this one and the emulator it
-// started). Once the archive is wholly unpacked the folder also names the
-// archive, so that what a game changed can be kept when a run never got to
-// write it back. The unpacked files are in its "game" folder, so nothing of
+// started), and an in-use file this process holds from the start and hands
+// on to the emulator, so that the folder stays known to be in use while any
+// of them, or any program the emulator started, runs. Once the archive is
+// wholly unpacked the folder also names the archive, so that what a game
+// changed can be kept when a run never got to write it back. The unpacked files are in its "game" folder, so nothing of
 // the engine's mixes with them.
 #pragma once
 
@@ -13,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/in_use_file.h"
 
 namespace launcher {
 
@@ -24,7 +28,8 @@ class UnpackFolder {
   // A new folder in the user's own folder under `temp_host`, used by this
   // process. nullptr with the reason in *error.
   static std::unique_ptr<UnpackFolder> Create(const std::string& temp_host, std::string* error);
-  // Removes the folder with everything in it, unless it was handed over or kept.
+  // Removes the folder with everything in it, unless it was handed over or
+  // kept, or a program started with in_use() still holds it.
   ~UnpackFolder();
   UnpackFolder(const UnpackFolder&) = delete;
   UnpackFolder& operator=(const UnpackFolder&) = delete;
@@ -32,6 +37,8 @@ class UnpackFolder {
   const std::string& path() const { return path_; }
   // Where the archive's entries go.
   std::string content() const { return path_ + "/game"; }
+  // For the programs started to use the folder.
+  const platform::InUseFile* in_use() const { return in_use_.get(); }
 
   // The archive (host path) is wholly unpacked into content().
   bool MarkUnpacked(const std::string& archive);
@@ -49,9 +56,15 @@ class UnpackFolder {
   bool WriteMarker();
 
   std::string path_;
+  std::unique_ptr<platform::InUseFile> in_use_;
   std::vector<int64_t> users_;
   bool keep_ = false;
 };
+
+// The file every run of this user locks to write an archive back (see
+// RewritePlan::lock), beside the unpack folder at `unpack_folder`: the last
+// check and the replacing take a moment, so one lock serves every archive.
+std::string WriteBackLock(const std::string& unpack_folder);
 
 // A folder an earlier run left, none of whose processes runs any more.
 struct LeftoverFolder {

@@ -93,6 +93,7 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   game->plan_.unpacked = status;
   game->plan_.format = reader.format();
   game->plan_.folder = game->content_;
+  game->plan_.lock = WriteBackLock(game->folder_->path());
   game->plan_.entries = std::move(unpacked.entries);
   outcome.game = std::move(game);
   return outcome;
@@ -104,14 +105,13 @@ void UnpackedGame::LeaveWith(int64_t emulator_pid) { folder_->HandOver(emulator_
 
 std::string UnpackedGame::WriteBack(const ReZipSettings& settings, platform::Dialog& dialog,
                                     const RewriteFault& fault) {
-  return WriteBackChanges(
-      display_, plan_, settings, dialog, [this](const std::vector<std::string>& paths) { return KeepChanges(paths); },
-      fault);
+  auto keep = [this](const std::vector<std::string>& paths, const std::string& why) { return KeepChanges(paths, why); };
+  return WriteBackChanges(display_, plan_, settings, dialog, keep, fault);
 }
 
-std::string UnpackedGame::KeepChanges(const std::vector<std::string>& paths) {
+std::string UnpackedGame::KeepChanges(const std::vector<std::string>& paths, const std::string& why) {
   std::string error;
-  std::optional<std::string> kept = launcher::KeepChanges(folder_->path(), plan_.archive, content_, paths, &error);
+  std::optional<std::string> kept = launcher::KeepChanges(folder_->path(), plan_.archive, content_, paths, why, &error);
   if (kept && error.empty()) return "the changes are kept in " + Display(*kept);
   // Never removed while it holds what could not be kept elsewhere; a later run tries again.
   folder_->Keep();

@@ -45,6 +45,8 @@ class UnpackedGame {
   const std::string& run_file() const { return run_file_; }
   // Where the archive was unpacked.
   const std::string& folder() const { return content_; }
+  // Held by every program started for the game: see UnpackFolder.
+  const platform::InUseFile* in_use() const { return folder_->in_use(); }
 
   // The emulator was started and is waited for: the folder is in use by it
   // too, so a later run leaves it alone while the emulator runs even if this
@@ -62,7 +64,7 @@ class UnpackedGame {
 
  private:
   UnpackedGame() = default;
-  std::string KeepChanges(const std::vector<std::string>& paths);
+  std::string KeepChanges(const std::vector<std::string>& paths, const std::string& why);
   // A host path under the temporary folder as the user knows it.
   std::string Display(const std::string& host) const;
 

@@ -161,7 +161,10 @@ std::string EmulatorEngine::Launch(EngineLog& log, int32_t emulator_index, const
   log.Field("Working folder", work_folder);
   for (const std::string& entry : environment) log.Field("Environment", entry);
 
-  std::optional<platform::Process> process = platform::StartProgram(*program, args, work_folder, &error, environment);
+  // The emulator holds the unpacked folder's in-use file from its start, so
+  // the folder stays its own even when this launcher is killed right after.
+  std::optional<platform::Process> process = platform::StartProgram(
+      *program, args, work_folder, &error, environment, unpacked ? unpacked->in_use() : nullptr);
   if (!process) return failed("cannot start " + *program + ": " + error);
   log.Field("Process", std::to_string(process->pid()));
   if (!wait_for_exit_) {
