@@ -276,6 +276,8 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
   TempFile temp(out->path());
   platform::SetPermissions(out->path(), plan.unpacked.permissions & 0777);
   if (foreign && !platform::TakeOwnerOf(out->path(), current)) return "it belongs to another user";
+  // The group too, where the user may give it (one of theirs); else the user's own.
+  if (!foreign) platform::TakeGroupOf(out->path(), current);
 
   std::unique_ptr<ArchiveSink> sink =
       plan.legacy ? OpenLegacyZipSink(out.get()) : OpenLibarchiveSink(format, out.get(), &error);
