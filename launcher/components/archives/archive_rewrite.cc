@@ -1,6 +1,8 @@
 #include "launcher/components/archives/archive_rewrite.h"
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 #include <set>
 
 #include "launcher/components/archives/archive_name_storage.h"
@@ -216,10 +218,14 @@ bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewri
     *error = "the new archive does not read back as written (its comment)";
     return false;
   }
+  // By name, not by position: a writer may store entries in an order of its
+  // own (7z puts those without data last).
+  std::map<std::string, std::vector<size_t>> unmatched;
+  for (size_t i = 0; i < written.size(); ++i) unmatched[written[i].name].push_back(i);
   ArchiveEntryInfo info;
   std::vector<char> buffer(kChunk);
-  size_t i = 0;
-  for (; reader.Next(&info); ++i) {
+  size_t matched = 0;
+  while (reader.Next(&info)) {
     const bool folder = info.type == EntryType::kFolder;
     Hash hash;
     uint64_t size = 0;
@@ -230,14 +236,19 @@ bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewri
       size += static_cast<uint64_t>(n);
     }
     if (!error->empty()) return false;
-    if (i >= written.size() || Comparable(info.name) != written[i].name || folder != written[i].folder ||
-        size != written[i].size || hash.value() != written[i].hash ||
-        (zip && info.zip_utf8 != std::optional<bool>(written[i].zip_utf8))) {
+    std::vector<size_t>& same_name = unmatched[Comparable(info.name)];
+    auto as_written = std::find_if(same_name.begin(), same_name.end(), [&](size_t i) {
+      return folder == written[i].folder && size == written[i].size && hash.value() == written[i].hash &&
+             (!zip || info.zip_utf8 == std::optional<bool>(written[i].zip_utf8));
+    });
+    if (as_written == same_name.end()) {
       *error = "the new archive does not read back as written (entry \"" + PrintableName(info.name) + "\")";
       return false;
     }
+    same_name.erase(as_written);
+    ++matched;
   }
-  if (!reader.error().empty() || i != written.size()) {
+  if (!reader.error().empty() || matched != written.size()) {
     *error = "the new archive does not read back as written" +
              (reader.error().empty() ? std::string() : ": " + reader.error());
     return false;

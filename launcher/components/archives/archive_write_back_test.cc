@@ -284,6 +284,22 @@ TEST_F(WriteBackTest, AnAddedNameTheArchiveCannotHoldIsKeptAndTheRestWrittenBack
   EXPECT_NE(dialog.shown()[0].text.find(result), std::string::npos);
 }
 
+// The 7z writer stores entries without data (folders, empty files) last: the
+// read-back check matches entries by name, not by place.
+TEST_F(WriteBackTest, SevenZipFoldersAndEmptyFilesGoBack) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip",
+                                 {{"Game.adf", "disk"}, {"Saves/", "", test::Entry::kFolder}, {"Empty", ""},
+                                  {"Saves/Slot 1", "s1"}}));
+  std::unique_ptr<UnpackedGame> game = Unpack("Game.7z");
+  Play(*game, "Saves/Slot 1", "s2");
+  Play(*game, "Saves/New empty", "");
+  platform::ScriptedDialog dialog;
+  EXPECT_EQ(game->WriteBack(Settings(true, false, kReZipZip), dialog), "");
+  EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.7z"),
+            (std::map<std::string, std::string>{
+                {"Game.adf", "disk"}, {"Saves/", ""}, {"Empty", ""}, {"Saves/Slot 1", "s2"}, {"Saves/New empty", ""}}));
+}
+
 // Writing back slowed down by the test until the user cancels it, while
 // writing and while reading back: the archive stays byte for byte, and the
 // changes are kept where the box and the log say.
