@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "launcher/components/archives/archive_changes.h"
 #include "launcher/components/archives/archive_name_storage.h"
 #include "launcher/components/archives/legacy_zip_sink.h"
 #include "launcher/components/archives/libarchive_sink.h"
@@ -112,12 +113,14 @@ class Rewriter {
       return false;
     }
     const std::set<size_t> changed(plan_.changed.begin(), plan_.changed.end());
+    // Never both a file and a folder of one name: what is there now wins.
+    const std::vector<bool> replaced = ReplacedByAdded(plan_.entries, plan_.added);
     ArchiveEntryInfo info;
     size_t next = 0;
     while (next < plan_.entries.size() && reader.Next(&info)) {
       const UnpackedEntry& entry = plan_.entries[next];
       if (info.name != entry.name) continue;  // an unnamed folder, left out when unpacking too
-      ++next;
+      if (replaced[next++]) continue;
       const uint32_t permissions = info.permissions ? info.permissions : 0644;
       SinkEntry out{entry.name, info.zip_utf8, entry.folder, entry.size, info.modified, permissions};
       if (entry.folder) {
@@ -315,9 +318,10 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
 
 uint64_t RewriteBytes(const RewritePlan& plan) {
   const std::set<size_t> changed(plan.changed.begin(), plan.changed.end());
+  const std::vector<bool> replaced = ReplacedByAdded(plan.entries, plan.added);
   uint64_t total = 0;
   for (size_t i = 0; i < plan.entries.size(); ++i) {
-    if (plan.entries[i].folder) continue;
+    if (plan.entries[i].folder || replaced[i]) continue;
     total += changed.count(i) ? platform::StatusOf(plan.folder + "/" + plan.entries[i].path).size : plan.entries[i].size;
   }
   for (const std::string& path : plan.added) total += platform::StatusOf(plan.folder + "/" + path).size;
