@@ -16,6 +16,16 @@ namespace {
 
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
 
+// What stands at `name` when it cannot be opened for reading: what it is when
+// that can be seen; else (no permission, too many open files) it may be a
+// plain file.
+EntryKind KindOfUnopened(int folder_fd, const std::string& name, int open_error) {
+  if (open_error == ENOENT) return EntryKind::kMissing;
+  struct stat st;
+  if (fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return StatusFromStat(st).kind;
+  return errno == ENOENT ? EntryKind::kMissing : EntryKind::kFile;
+}
+
 }  // namespace
 
 InputFile::~InputFile() { close(Fd(handle_)); }
@@ -30,12 +40,16 @@ std::unique_ptr<InputFile> InputFile::OpenAt(intptr_t folder, const std::string&
   // Non-blocking until it is known to be a regular file: opening a pipe must not wait.
   int fd = openat(folder_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    const int open_error = errno;
     *error = ErrnoText();
+    if (status) status->kind = KindOfUnopened(folder_fd, name, open_error);
     return nullptr;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = "not a regular file";
+  const bool seen = fstat(fd, &st) == 0;
+  if (!seen || !S_ISREG(st.st_mode)) {
+    *error = seen ? "not a regular file" : ErrnoText();
+    if (status) status->kind = seen ? StatusFromStat(st).kind : EntryKind::kFile;
     close(fd);
     return nullptr;
   }

@@ -16,6 +16,18 @@ HANDLE CreateNewFile(const std::wstring& path) {
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
+// What stands at `name` when it cannot be opened for reading: what it is when
+// that can be seen; else (no access, held by another program) it may be a
+// plain file.
+EntryKind KindOfUnopened(const std::string& name, DWORD open_error) {
+  if (open_error == ERROR_FILE_NOT_FOUND || open_error == ERROR_PATH_NOT_FOUND) return EntryKind::kMissing;
+  HANDLE entry = OpenEntry(Wide(name));
+  if (entry == INVALID_HANDLE_VALUE) return EntryKind::kFile;
+  const EntryKind kind = StatusFromHandle(entry).kind;
+  CloseHandle(entry);
+  return kind == EntryKind::kMissing ? EntryKind::kFile : kind;
+}
+
 }  // namespace
 
 InputFile::~InputFile() { CloseHandle(AsHandle(handle_)); }
@@ -31,12 +43,15 @@ std::unique_ptr<InputFile> InputFile::OpenAt(intptr_t, const std::string& name, 
   HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
+    const DWORD open_error = GetLastError();
     *error = LastErrorText();
+    if (status) status->kind = KindOfUnopened(name, open_error);
     return nullptr;
   }
   const FileStatus found = StatusFromHandle(file);
   if (found.kind != EntryKind::kFile) {
     *error = "not a regular file";
+    if (status) status->kind = found.kind;
     CloseHandle(file);
     return nullptr;
   }

@@ -21,7 +21,11 @@ class InputFile {
   // nullptr with the reason in *error.
   static std::unique_ptr<InputFile> Open(const std::string& host_path, std::string* error);
   // `relative` ("/" between parts) below `root`, following no link at any
-  // level below it (see tree_beneath.h); its size and time in *status.
+  // level below it (see tree_beneath.h); its size and time in *status. When
+  // it cannot be opened, status->kind says what is there: kMissing for
+  // nothing (or no folder on the way), kFolder, kLink or kOther for no plain
+  // file, kFile for a plain file that cannot be opened, or may be behind a
+  // folder on the way that cannot be (no permission, too many open files).
   static std::unique_ptr<InputFile> OpenBeneath(const std::string& root, const std::string& relative,
                                                 FileStatus* status, std::string* error);
   // Up to `size` bytes; 0 at the end, -1 on an error.

@@ -63,4 +63,8 @@ bool TakeOwnerOf(const std::string& host_path, const FileStatus& like) {
   return lchown(host_path.c_str(), static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) == 0;
 }
 
+bool TakeGroupOf(const std::string& host_path, const FileStatus& like) {
+  return lchown(host_path.c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(like.group)) == 0;
+}
+
 }  // namespace platform

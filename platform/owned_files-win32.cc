@@ -92,4 +92,6 @@ std::optional<std::string> ReadOwnFile(const std::string& host_path, size_t max_
 
 bool TakeOwnerOf(const std::string&, const FileStatus&) { return true; }
 
+bool TakeGroupOf(const std::string&, const FileStatus&) { return true; }
+
 }  // namespace platform

@@ -36,4 +36,8 @@ std::optional<std::string> ReadOwnFile(const std::string& host_path, size_t max_
 // allowed. Nothing to do on Windows.
 bool TakeOwnerOf(const std::string& host_path, const FileStatus& like);
 
+// Gives the file the group of `like`; false when that is not allowed (a
+// group the user is not in). Nothing to do on Windows.
+bool TakeGroupOf(const std::string& host_path, const FileStatus& like);
+
 }  // namespace platform

@@ -3,9 +3,12 @@
 // skip first with SKIP_ON_WINDOWS, naming the reason.
 #pragma once
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -22,12 +25,24 @@ namespace platform {
 
 #ifdef _WIN32
 inline bool RunningAsRoot() { return false; }
+inline std::optional<uint32_t> OtherGroup() { return std::nullopt; }
 inline bool MakeFifo(const std::string&) { return false; }
 inline bool SetOwner(const std::string&, uint32_t, uint32_t) { return false; }
 inline bool SetMode(const std::string&, uint32_t) { return false; }
 inline bool MakeLink(const std::string&, const std::string&) { return false; }
 #else
 inline bool RunningAsRoot() { return geteuid() == 0; }
+// A group the user may give its files other than its own primary one (for
+// root any); none when the user is in no other.
+inline std::optional<uint32_t> OtherGroup() {
+  if (RunningAsRoot()) return getegid() == 65534 ? 65533u : 65534u;
+  std::vector<gid_t> groups(static_cast<size_t>(getgroups(0, nullptr) + 1));
+  groups.resize(static_cast<size_t>(std::max(0, getgroups(static_cast<int>(groups.size()), groups.data()))));
+  for (gid_t group : groups) {
+    if (group != getegid()) return group;
+  }
+  return std::nullopt;
+}
 inline bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
 inline bool SetOwner(const std::string& path, uint32_t user, uint32_t group) {
   return chown(path.c_str(), user, group) == 0;

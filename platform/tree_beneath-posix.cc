@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/file_stream.h"
 #include "platform/file_system-posix.h"
@@ -15,9 +16,6 @@
 namespace platform {
 
 namespace {
-
-// Deeper trees are left out rather than walked at the cost of the stack.
-constexpr int kMaxDepth = 128;
 
 // The folder reached from `root` through the first `count` parts, none of
 // them a link; -1 with errno set. With `make`, missing folders are made.
@@ -39,38 +37,63 @@ int OpenFolder(const std::string& root, const std::vector<std::string>& parts, s
   return fd;
 }
 
-void Collect(int fd, const std::string& prefix, int depth, std::vector<std::string>* out) {
-  int listing = dup(fd);
-  DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
-  if (!dir) {
-    if (listing >= 0) close(listing);
-    return;
-  }
-  while (dirent* e = readdir(dir)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    struct stat st;
-    if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    const std::string relative = prefix + e->d_name;
-    if (S_ISREG(st.st_mode)) {
-      out->push_back(relative);
-    } else if (S_ISDIR(st.st_mode) && depth < kMaxDepth) {
-      int child = openat(fd, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (child < 0) continue;
-      Collect(child, relative + "/", depth + 1, out);
-      close(child);
-    }
-  }
-  closedir(dir);
-}
+// Whether an entry that could not be looked at or opened is no longer there
+// as it was listed (removed, or a link or a file in a folder's place) rather
+// than out of reach.
+bool Vanished(int error) { return error == ENOENT || error == ENOTDIR || error == ELOOP; }
+
+// One open folder of the walk: its listing and its path below the root.
+struct Listing {
+  DIR* dir;
+  std::string prefix;  // "" for the root, else "<path>/"
+};
 
 }  // namespace
 
-std::vector<std::string> FilesBeneath(const std::string& root) {
+std::vector<std::string> FilesBeneath(const std::string& root, std::vector<std::string>* unreadable) {
   std::vector<std::string> files;
+  auto out_of_reach = [&](const std::string& path) {
+    if (unreadable) unreadable->push_back(path);
+  };
   int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return files;
-  Collect(fd, "", 0, &files);
-  close(fd);
+  DIR* top = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!top) {
+    if (fd >= 0) close(fd);
+    return files;
+  }
+  // Depth first, on the heap: any depth costs no stack, one descriptor a level.
+  std::vector<Listing> walk{{top, ""}};
+  while (!walk.empty()) {
+    DIR* dir = walk.back().dir;
+    const std::string prefix = walk.back().prefix;
+    errno = 0;
+    dirent* e = readdir(dir);
+    if (!e) {
+      if (errno != 0 && !prefix.empty()) out_of_reach(prefix.substr(0, prefix.size() - 1));
+      closedir(dir);
+      walk.pop_back();
+      continue;
+    }
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    const std::string relative = prefix + e->d_name;
+    struct stat st;
+    if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (!Vanished(errno)) out_of_reach(relative);
+      continue;
+    }
+    if (S_ISREG(st.st_mode)) {
+      files.push_back(relative);
+    } else if (S_ISDIR(st.st_mode)) {
+      int child = openat(dirfd(dir), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      DIR* listing = child >= 0 ? fdopendir(child) : nullptr;
+      if (!listing) {
+        if (!Vanished(errno)) out_of_reach(relative);
+        if (child >= 0) close(child);
+        continue;
+      }
+      walk.push_back({listing, relative + "/"});
+    }
+  }
   return files;
 }
 
@@ -83,7 +106,9 @@ std::unique_ptr<InputFile> InputFile::OpenBeneath(const std::string& root, const
   }
   int folder = OpenFolder(root, parts, parts.size() - 1, false);
   if (folder < 0) {
+    const bool vanished = Vanished(errno);
     *error = errno == ELOOP || errno == ENOTDIR ? "a folder on its way is a link or no folder" : ErrnoText();
+    if (status) status->kind = vanished ? EntryKind::kMissing : EntryKind::kFile;
     return nullptr;
   }
   std::unique_ptr<InputFile> in = OpenAt(folder, parts.back(), status, error);

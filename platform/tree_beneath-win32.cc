@@ -8,9 +8,6 @@ namespace platform {
 
 namespace {
 
-// Deeper trees are left out rather than walked at the cost of the stack.
-constexpr int kMaxDepth = 128;
-
 // As SplitRelative, and no part that Windows would read as more than one
 // ("a\..\..") or as a drive ("C:").
 bool SplitWindowsRelative(const std::string& relative, std::vector<std::string>* parts) {
@@ -58,30 +55,57 @@ class HeldWay {
   std::wstring path_;
 };
 
-void Collect(const std::wstring& folder, const std::string& prefix, int depth, std::vector<std::string>* out) {
-  std::vector<FolderEntry> entries;
-  ListEntries(folder, &entries);
-  for (const FolderEntry& e : entries) {
-    if (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-    const std::string relative = prefix + Utf8(e.name);
-    if ((e.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      out->push_back(relative);
-    } else if (depth < kMaxDepth) {
-      const std::wstring path = folder + L"\\" + e.name;
-      HANDLE held = HoldFolder(path);
-      if (held == INVALID_HANDLE_VALUE) continue;
-      Collect(path, relative + "/", depth + 1, out);
-      CloseHandle(held);
-    }
-  }
+// Whether a folder that could not be held or listed is no longer there as it
+// was listed (removed, or a link or a file in its place) rather than out of
+// reach.
+bool Vanished(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_DIRECTORY;
 }
+
+// One held folder of the walk: its entries, the next to look at, and its
+// path below the root.
+struct Listing {
+  HANDLE held = INVALID_HANDLE_VALUE;  // none for the root: the walk to it holds it
+  std::wstring path;
+  std::string prefix;  // "" for the root, else "<path>/"
+  std::vector<FolderEntry> entries;
+  size_t next = 0;
+};
 
 }  // namespace
 
-std::vector<std::string> FilesBeneath(const std::string& root) {
+std::vector<std::string> FilesBeneath(const std::string& root, std::vector<std::string>* unreadable) {
   std::vector<std::string> files;
   HeldWay way;
-  if (way.Walk(root, {}, 0, false)) Collect(way.path(), "", 0, &files);
+  if (!way.Walk(root, {}, 0, false)) return files;
+  // Depth first, on the heap: any depth costs no stack, one handle a level.
+  std::vector<Listing> walk(1);
+  walk[0].path = way.path();
+  ListEntries(walk[0].path, &walk[0].entries);
+  while (!walk.empty()) {
+    Listing& top = walk.back();
+    if (top.next == top.entries.size()) {
+      if (top.held != INVALID_HANDLE_VALUE) CloseHandle(top.held);
+      walk.pop_back();
+      continue;
+    }
+    const FolderEntry& e = top.entries[top.next++];
+    if (e.attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    const std::string relative = top.prefix + Utf8(e.name);
+    if ((e.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      files.push_back(relative);
+      continue;
+    }
+    Listing child;
+    child.path = top.path + L"\\" + e.name;
+    child.prefix = relative + "/";
+    child.held = HoldFolder(child.path);
+    if (child.held == INVALID_HANDLE_VALUE || !ListEntries(child.path, &child.entries)) {
+      if (!Vanished(GetLastError()) && unreadable) unreadable->push_back(relative);
+      if (child.held == INVALID_HANDLE_VALUE) continue;
+    }
+    walk.push_back(std::move(child));
+  }
   return files;
 }
 
@@ -94,7 +118,9 @@ std::unique_ptr<InputFile> InputFile::OpenBeneath(const std::string& root, const
   }
   HeldWay way;
   if (!way.Walk(root, parts, parts.size() - 1, false)) {
-    *error = GetLastError() == ERROR_DIRECTORY ? "a folder on its way is a link or no folder" : LastErrorText();
+    const DWORD walk_error = GetLastError();
+    *error = walk_error == ERROR_DIRECTORY ? "a folder on its way is a link or no folder" : LastErrorText();
+    if (status) status->kind = Vanished(walk_error) ? EntryKind::kMissing : EntryKind::kFile;
     return nullptr;
   }
   return OpenAt(kNoFolder, Utf8(way.path() + L"\\" + Wide(parts.back())), status, error);

@@ -13,9 +13,11 @@ namespace platform {
 // path or an empty, "." or ".." part.
 bool SplitRelative(const std::string& relative, std::vector<std::string>* parts);
 
-// Every plain file below `root`, found without following links; links,
-// pipes and devices are left out. In no particular order.
-std::vector<std::string> FilesBeneath(const std::string& root);
+// Every plain file below `root` at any depth, found without following links;
+// links, pipes and devices are left out. In no particular order. What could
+// not be looked into (a folder without permission, or past the open files
+// allowed) goes to *unreadable when given, so that nothing is missed unsaid.
+std::vector<std::string> FilesBeneath(const std::string& root, std::vector<std::string>* unreadable = nullptr);
 
 // Moves `root`/`relative` to `to_root`/`relative`, making the folders between
 // as needed; never replaces anything there. False with the reason in *error.

@@ -32,11 +32,18 @@ int64_t ReadFull(Source& source, char* buffer, size_t size) {
 
 enum class Comparison { kSame, kDiffers, kGone };
 
+// A file that cannot be read may hold a change: it counts as one, so that
+// writing it back fails and it is kept, never passed over as unchanged.
+Comparison Unopened(const platform::FileStatus& status) {
+  return status.kind == platform::EntryKind::kFile ? Comparison::kDiffers : Comparison::kGone;
+}
+
 // The file below `folder` against the archive's current entry.
 Comparison Compare(ArchiveReader& reader, const std::string& folder, const std::string& path, std::string* error) {
   std::string why;
-  std::unique_ptr<platform::InputFile> in = platform::InputFile::OpenBeneath(folder, path, nullptr, &why);
-  if (!in) return Comparison::kGone;
+  platform::FileStatus status;
+  std::unique_ptr<platform::InputFile> in = platform::InputFile::OpenBeneath(folder, path, &status, &why);
+  if (!in) return Unopened(status);
   std::vector<char> a(kChunk), b(kChunk);
   while (true) {
     int64_t from_archive = ReadFull(reader, a.data(), a.size());
@@ -45,12 +52,37 @@ Comparison Compare(ArchiveReader& reader, const std::string& folder, const std::
       return Comparison::kSame;
     }
     int64_t from_file = ReadFull(*in, b.data(), b.size());
-    if (from_file < 0) return Comparison::kGone;
+    if (from_file < 0) return Comparison::kDiffers;
     if (from_archive != from_file || std::memcmp(a.data(), b.data(), static_cast<size_t>(from_file)) != 0) {
       return Comparison::kDiffers;
     }
     if (from_file == 0) return Comparison::kSame;
   }
+}
+
+// The folders a path lies in, outermost first: "a" and "a/b" for "a/b/c".
+std::vector<std::string> FoldersAbove(const std::string& path) {
+  std::vector<std::string> folders;
+  for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    folders.push_back(path.substr(0, slash));
+  }
+  return folders;
+}
+
+// The files below `folder` that the archive's files do not name, and what
+// could not be looked into there (see FilesBeneath), sorted: a folder in an
+// archive file's place is looked into, a file in a folder's place is added.
+std::vector<std::string> AddedFiles(const std::string& folder, const std::vector<UnpackedEntry>& entries) {
+  std::set<std::string> known;
+  for (const UnpackedEntry& entry : entries) {
+    if (!entry.folder) known.insert(entry.path);
+  }
+  std::vector<std::string> unreadable;
+  std::vector<std::string> found = platform::FilesBeneath(folder, &unreadable);
+  found.insert(found.end(), unreadable.begin(), unreadable.end());
+  std::erase_if(found, [&](const std::string& path) { return known.count(path) > 0; });
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 }  // namespace
@@ -85,12 +117,7 @@ ArchiveChanges FindChanges(const std::string& archive, const std::string& folder
     return changes;
   }
 
-  std::set<std::string> known;
-  for (const UnpackedEntry& entry : entries) known.insert(entry.path);
-  for (const std::string& path : platform::FilesBeneath(folder)) {
-    if (!known.count(path)) changes.added.push_back(path);
-  }
-  std::sort(changes.added.begin(), changes.added.end());
+  changes.added = AddedFiles(folder, entries);
   changes.ok = true;
   return changes;
 }
@@ -98,32 +125,49 @@ ArchiveChanges FindChanges(const std::string& archive, const std::string& folder
 ArchiveChanges ChangesSinceUnpacked(const std::string& folder, const std::vector<UnpackedEntry>& entries) {
   ArchiveChanges changes;
   std::vector<char> buffer(kChunk);
-  std::set<std::string> known;
   for (size_t i = 0; i < entries.size(); ++i) {
-    known.insert(entries[i].path);
     if (entries[i].folder) continue;
     std::string why;
     platform::FileStatus status;
     std::unique_ptr<platform::InputFile> in = platform::InputFile::OpenBeneath(folder, entries[i].path, &status, &why);
-    if (!in) continue;  // gone: the archive keeps its own
+    if (!in) {
+      if (Unopened(status) == Comparison::kDiffers) changes.changed.push_back(i);
+      continue;  // else gone: the archive keeps its own
+    }
     bool differs = status.size != entries[i].size;
     uLong sum = crc32(0, nullptr, 0);
     for (int64_t n; !differs && (n = in->Read(buffer.data(), buffer.size())) != 0;) {
-      if (n < 0) break;
-      sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
+      differs = n < 0;
+      if (!differs) sum = crc32(sum, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
     }
     if (differs || static_cast<uint32_t>(sum) != entries[i].crc) changes.changed.push_back(i);
   }
-  for (const std::string& path : platform::FilesBeneath(folder)) {
-    if (!known.count(path)) changes.added.push_back(path);
-  }
-  std::sort(changes.added.begin(), changes.added.end());
+  changes.added = AddedFiles(folder, entries);
   changes.ok = true;
   return changes;
 }
 
+std::vector<bool> ReplacedByAdded(const std::vector<UnpackedEntry>& entries, const std::vector<std::string>& added) {
+  const std::set<std::string> files(added.begin(), added.end());
+  std::set<std::string> folders;
+  for (const std::string& path : added) {
+    for (std::string& folder : FoldersAbove(path)) folders.insert(std::move(folder));
+  }
+  std::vector<bool> replaced(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string& path = entries[i].path;
+    const std::vector<std::string> above = FoldersAbove(path);
+    replaced[i] = files.count(path) > 0 || (!entries[i].folder && folders.count(path) > 0) ||
+                  std::any_of(above.begin(), above.end(), [&](const std::string& f) { return files.count(f) > 0; });
+  }
+  return replaced;
+}
+
 std::vector<std::string> FilesNotInArchive(const std::string& archive, const std::string& folder) {
-  std::vector<std::string> present = platform::FilesBeneath(folder);
+  std::vector<std::string> unreadable;
+  std::vector<std::string> present = platform::FilesBeneath(folder, &unreadable);
+  // What could not be looked into is kept whole.
+  present.insert(present.end(), unreadable.begin(), unreadable.end());
   std::sort(present.begin(), present.end());
   ArchiveReader reader;
   if (reader.Open(archive) != ArchiveReader::OpenResult::kOpened) return present;

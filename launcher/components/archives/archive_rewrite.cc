@@ -1,8 +1,11 @@
 #include "launcher/components/archives/archive_rewrite.h"
 
+#include <algorithm>
 #include <charconv>
+#include <map>
 #include <set>
 
+#include "launcher/components/archives/archive_changes.h"
 #include "launcher/components/archives/archive_name_storage.h"
 #include "launcher/components/archives/legacy_zip_sink.h"
 #include "launcher/components/archives/libarchive_sink.h"
@@ -111,12 +114,14 @@ class Rewriter {
       return false;
     }
     const std::set<size_t> changed(plan_.changed.begin(), plan_.changed.end());
+    // Never both a file and a folder of one name: what is there now wins.
+    const std::vector<bool> replaced = ReplacedByAdded(plan_.entries, plan_.added);
     ArchiveEntryInfo info;
     size_t next = 0;
     while (next < plan_.entries.size() && reader.Next(&info)) {
       const UnpackedEntry& entry = plan_.entries[next];
       if (info.name != entry.name) continue;  // an unnamed folder, left out when unpacking too
-      ++next;
+      if (replaced[next++]) continue;
       const uint32_t permissions = info.permissions ? info.permissions : 0644;
       SinkEntry out{entry.name, info.zip_utf8, entry.folder, entry.size, info.modified, permissions};
       if (entry.folder) {
@@ -217,10 +222,14 @@ bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewri
     *error = "the new archive does not read back as written (its comment)";
     return false;
   }
+  // By name, not by position: a writer may store entries in an order of its
+  // own (7z puts those without data last).
+  std::map<std::string, std::vector<size_t>> unmatched;
+  for (size_t i = 0; i < written.size(); ++i) unmatched[written[i].name].push_back(i);
   ArchiveEntryInfo info;
   std::vector<char> buffer(kChunk);
-  size_t i = 0;
-  for (; reader.Next(&info); ++i) {
+  size_t matched = 0;
+  while (reader.Next(&info)) {
     const bool folder = info.type == EntryType::kFolder;
     Hash hash;
     uint64_t size = 0;
@@ -231,14 +240,19 @@ bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewri
       size += static_cast<uint64_t>(n);
     }
     if (!error->empty()) return false;
-    if (i >= written.size() || Comparable(info.name) != written[i].name || folder != written[i].folder ||
-        size != written[i].size || hash.value() != written[i].hash ||
-        (zip && info.zip_utf8 != std::optional<bool>(written[i].zip_utf8))) {
+    std::vector<size_t>& same_name = unmatched[Comparable(info.name)];
+    auto as_written = std::find_if(same_name.begin(), same_name.end(), [&](size_t i) {
+      return folder == written[i].folder && size == written[i].size && hash.value() == written[i].hash &&
+             (!zip || info.zip_utf8 == std::optional<bool>(written[i].zip_utf8));
+    });
+    if (as_written == same_name.end()) {
       *error = "the new archive does not read back as written (entry \"" + PrintableName(info.name) + "\")";
       return false;
     }
+    same_name.erase(as_written);
+    ++matched;
   }
-  if (!reader.error().empty() || i != written.size()) {
+  if (!reader.error().empty() || matched != written.size()) {
     *error = "the new archive does not read back as written" +
              (reader.error().empty() ? std::string() : ": " + reader.error());
     return false;
@@ -277,6 +291,8 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
   TempFile temp(out->path());
   platform::SetPermissions(out->path(), plan.unpacked.permissions & 0777);
   if (foreign && !platform::TakeOwnerOf(out->path(), current)) return "it belongs to another user";
+  // The group too, where the user may give it (one of theirs); else the user's own.
+  if (!foreign) platform::TakeGroupOf(out->path(), current);
 
   std::unique_ptr<ArchiveSink> sink =
       plan.legacy ? OpenLegacyZipSink(out.get()) : OpenLibarchiveSink(format, out.get(), &error);
@@ -311,9 +327,10 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
 
 uint64_t RewriteBytes(const RewritePlan& plan) {
   const std::set<size_t> changed(plan.changed.begin(), plan.changed.end());
+  const std::vector<bool> replaced = ReplacedByAdded(plan.entries, plan.added);
   uint64_t total = 0;
   for (size_t i = 0; i < plan.entries.size(); ++i) {
-    if (plan.entries[i].folder) continue;
+    if (plan.entries[i].folder || replaced[i]) continue;
     total += changed.count(i) ? platform::StatusOf(plan.folder + "/" + plan.entries[i].path).size : plan.entries[i].size;
   }
   for (const std::string& path : plan.added) total += platform::StatusOf(plan.folder + "/" + path).size;

@@ -372,5 +372,24 @@ TEST_F(ArchiveRewriteTest, KeepsTheArchivesPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// An archive shared through a group stays in it (where the user may give
+// files that group), with its mode.
+TEST_F(ArchiveRewriteTest, KeepsTheArchivesGroup) {
+  SKIP_ON_WINDOWS("groups and mode bits are POSIX's");
+  const std::optional<uint32_t> group = platform::OtherGroup();
+  if (!group) GTEST_SKIP() << "the test user is in no group but its own";
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}}));
+  ASSERT_TRUE(platform::SetOwner(t_ / "Games/Game.zip", platform::CurrentUserId(), *group));
+  ASSERT_TRUE(platform::SetMode(t_ / "Games/Game.zip", 0664));
+  std::unique_ptr<UnpackedGame> game = Unpack(t_ / "Games/Game.zip");
+  platform::TestFolder::WriteHost(game->folder() + "/Game.adf", "played");
+  platform::ScriptedDialog dialog;
+  EXPECT_EQ(game->WriteBack(kWriteBack, dialog), "");
+  EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip").at("Game.adf"), "played");
+  const platform::FileStatus after = platform::StatusOf(t_ / "Games/Game.zip");
+  EXPECT_EQ(after.group, *group);
+  EXPECT_EQ(after.permissions, 0664u);
+}
+
 }  // namespace
 }  // namespace launcher

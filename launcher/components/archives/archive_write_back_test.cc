@@ -284,6 +284,107 @@ TEST_F(WriteBackTest, AnAddedNameTheArchiveCannotHoldIsKeptAndTheRestWrittenBack
   EXPECT_NE(dialog.shown()[0].text.find(result), std::string::npos);
 }
 
+// The 7z writer stores entries without data (folders, empty files) last: the
+// read-back check matches entries by name, not by place.
+TEST_F(WriteBackTest, SevenZipFoldersAndEmptyFilesGoBack) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.7z", "7zip",
+                                 {{"Game.adf", "disk"}, {"Saves/", "", test::Entry::kFolder}, {"Empty", ""},
+                                  {"Saves/Slot 1", "s1"}}));
+  std::unique_ptr<UnpackedGame> game = Unpack("Game.7z");
+  Play(*game, "Saves/Slot 1", "s2");
+  Play(*game, "Saves/New empty", "");
+  platform::ScriptedDialog dialog;
+  EXPECT_EQ(game->WriteBack(Settings(true, false, kReZipZip), dialog), "");
+  EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.7z"),
+            (std::map<std::string, std::string>{
+                {"Game.adf", "disk"}, {"Saves/", ""}, {"Empty", ""}, {"Saves/Slot 1", "s2"}, {"Saves/New empty", ""}}));
+}
+
+// A file the emulator replaced by a folder of the same name, or the reverse:
+// the archive gets what is there now instead of what it replaced, never both,
+// so the game can be unpacked again.
+TEST_F(WriteBackTest, AFileReplacedByAFolderOrTheReverseGoesBackAsItIsNow) {
+  using Files = std::map<std::string, std::string>;
+  struct Case {
+    const char* what;
+    std::vector<test::Entry> archive;
+    std::function<void(const std::string& game)> play;
+    Files want;
+  } cases[] = {
+      {"file to folder",
+       {{"Game.adf", "disk"}, {"save", "one file"}},
+       [](const std::string& game) {
+         fs::remove(game + "/save");
+         fs::create_directories(game + "/save/slots");
+         platform::TestFolder::WriteHost(game + "/save/slots/1", "s1");
+       },
+       {{"Game.adf", "disk"}, {"save/slots/1", "s1"}}},
+      {"folder to file",
+       {{"Game.adf", "disk"}, {"save/", "", test::Entry::kFolder}, {"save/1", "s1"}, {"save/2", "s2"}},
+       [](const std::string& game) {
+         fs::remove_all(game + "/save");
+         platform::TestFolder::WriteHost(game + "/save", "one file");
+       },
+       {{"Game.adf", "disk"}, {"save", "one file"}}},
+      {"folder the archive names only in its files, to file",
+       {{"Game.adf", "disk"}, {"save/1", "s1"}},
+       [](const std::string& game) {
+         fs::remove_all(game + "/save");
+         platform::TestFolder::WriteHost(game + "/save", "one file");
+       },
+       {{"Game.adf", "disk"}, {"save", "one file"}}},
+  };
+  for (const Case& c : cases) {
+    for (const char* format : {"zip", "7zip"}) {
+      ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.arc", format, c.archive));
+      std::unique_ptr<UnpackedGame> game = Unpack("Game.arc");
+      c.play(game->folder());
+      platform::ScriptedDialog dialog;
+      EXPECT_EQ(game->WriteBack(Settings(true, false, kReZipZip), dialog), "") << c.what << ", " << format;
+      EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.arc"), c.want) << c.what << ", " << format;
+      EXPECT_TRUE(Unpack("Game.arc")) << c.what << ", " << format;
+    }
+  }
+}
+
+// Nothing the emulator left is passed over for being deep down or unreadable.
+TEST_F(WriteBackTest, AnAddedFileAtAnyDepthGoesBack) {
+  SKIP_ON_WINDOWS("a path there ends at 260 characters");
+  std::string deep;
+  for (int i = 0; i < 200; ++i) deep += "d/";
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}}));
+  std::unique_ptr<UnpackedGame> game = Unpack("Game.zip");
+  Play(*game, deep + "save", "deep");
+  platform::ScriptedDialog dialog;
+  EXPECT_EQ(game->WriteBack(Settings(true, false, kReZipZip), dialog), "");
+  EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip"),
+            (std::map<std::string, std::string>{{"Game.adf", "disk"}, {deep + "save", "deep"}}));
+}
+
+// A changed file the emulator left without read permission may hold the
+// save: it is never taken as unchanged, and what cannot be read is kept.
+TEST_F(WriteBackTest, AChangedFileThatCannotBeReadIsKept) {
+  SKIP_ON_WINDOWS("mode bits are POSIX's");
+  if (platform::RunningAsRoot()) GTEST_SKIP() << "root reads a file without read permission";
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}, {"Save", "s1"}}));
+  const std::string bytes = Bytes("Game.zip");
+  std::unique_ptr<UnpackedGame> game = Unpack("Game.zip");
+  Play(*game, "Save", "s2");
+  Play(*game, "Game.adf", "played");
+  ASSERT_TRUE(platform::SetMode(game->folder() + "/Save", 0));
+  platform::ScriptedDialog dialog;
+  const std::string result = game->WriteBack(Settings(true), dialog);
+  const std::string says =
+      "Nothing was written back into C:\\Games\\Game.zip: writing the new archive failed: the unpacked file \"Save\" "
+      "cannot be read: Permission denied; the archive was left as it was; " + test::KeptInTemp() + "Game.zip ";
+  EXPECT_EQ(result.substr(0, says.size()), says);
+  EXPECT_EQ(Bytes("Game.zip"), bytes);
+  const std::vector<std::string> kept = test::RecoveredFolders(t_ / "Temp");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(fs::exists(kept[0] + "/Save"));
+  EXPECT_EQ(platform::ReadHostFile(kept[0] + "/Game.adf"), "played");
+}
+
 // Writing back slowed down by the test until the user cancels it, while
 // writing and while reading back: the archive stays byte for byte, and the
 // changes are kept where the box and the log say.

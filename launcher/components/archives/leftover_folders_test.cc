@@ -17,6 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Two hundred folders down.
+const std::string kDeep = [] {
+  std::string path;
+  for (int i = 0; i < 200; ++i) path += "d/";
+  return path;
+}();
+
 // "Game.zip" in `t` unpacked into its "Temp" by a run that has ended without
 // writing back; the unpacked game's folder, "" when it could not be unpacked.
 std::string UnpackForEndedRun(const platform::TestFolder& t) {
@@ -50,7 +57,13 @@ TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
       {"archive gone since",
        [](const std::string&, const std::string& archive) { fs::remove(archive); },
        {{"Game.adf", "disk"}, {"Disks/Save", "s1"}}},
-#ifndef _WIN32  // links need a privilege on Windows
+#ifndef _WIN32  // links need a privilege on Windows; a path there ends at 260 characters
+      {"an added file at any depth",
+       [](const std::string& game, const std::string&) {
+         fs::create_directories(game + "/" + kDeep);
+         platform::TestFolder::WriteHost(game + "/" + kDeep + "save", "deep");
+       },
+       {{kDeep + "save", "deep"}}},
       {"a folder made a link to files elsewhere",
        [](const std::string& game, const std::string& archive) {
          const std::string outside = (fs::path(archive).parent_path() / "Outside").string();
