@@ -19,10 +19,14 @@ namespace {
 // Deeper trees are left out rather than walked at the cost of the stack.
 constexpr int kMaxDepth = 128;
 
+// The root itself, not what a link in its place names; -1 with errno set.
+int OpenRoot(const std::string& root) { return open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
+
 // The folder reached from `root` through the first `count` parts, none of
-// them a link; -1 with errno set. With `make`, missing folders are made.
+// them (nor the root) a link; -1 with errno set. With `make`, missing folders
+// are made.
 int OpenFolder(const std::string& root, const std::vector<std::string>& parts, size_t count, bool make) {
-  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = OpenRoot(root);
   for (size_t i = 0; fd >= 0 && i < count; ++i) {
     if (make && mkdirat(fd, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
       const int saved = errno;
@@ -67,7 +71,7 @@ void Collect(int fd, const std::string& prefix, int depth, std::vector<std::stri
 
 std::vector<std::string> FilesBeneath(const std::string& root) {
   std::vector<std::string> files;
-  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = OpenRoot(root);
   if (fd < 0) return files;
   Collect(fd, "", 0, &files);
   close(fd);
