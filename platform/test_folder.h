@@ -16,6 +16,10 @@
 #include "platform/drive_map.h"
 #include "platform/file_stream.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace platform {
 
 // A path given as UTF-8 text, for the standard library's file functions
@@ -39,6 +43,12 @@ class TestFolder {
 
   // A name no other test process uses: the time, a random number and a count.
   TestFolder() {
+#ifndef _WIN32
+    // Games are unpacked only below folders no other user may write, so the
+    // tests' folders must be such folders whatever umask the tests run under.
+    static const mode_t set_once = ::umask(::umask(0) | 022);
+    (void)set_once;
+#endif
     static std::atomic<unsigned> count{0};
     std::random_device random;
     const std::filesystem::path temp = std::filesystem::temp_directory_path();

@@ -4,6 +4,7 @@
 
 #include "platform/file_ops.h"
 #include "platform/file_stream.h"
+#include "platform/host_path.h"
 #include "platform/owned_files.h"
 #include "platform/process_status.h"
 
@@ -68,7 +69,7 @@ std::unique_ptr<UnpackFolder> UnpackFolder::Create(const std::string& temp_host,
     *error = "cannot make a folder in " + *own + ": " + why;
     return nullptr;
   }
-  std::unique_ptr<UnpackFolder> folder(new UnpackFolder(*path));
+  std::unique_ptr<UnpackFolder> folder(new UnpackFolder(platform::HostParentFolder(*own), *path));
   folder->users_.push_back(platform::CurrentProcessId());
   if (!folder->WriteMarker() || !platform::MakeFolder(folder->content(), &why)) {
     *error = "cannot prepare the folder " + *path + (why.empty() ? "" : ": " + why);

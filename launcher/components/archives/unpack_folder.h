@@ -30,6 +30,8 @@ class UnpackFolder {
   UnpackFolder& operator=(const UnpackFolder&) = delete;
 
   const std::string& path() const { return path_; }
+  // The temporary folder path() is in, named as path() names it (without links).
+  const std::string& temp() const { return temp_; }
   // Where the archive's entries go.
   std::string content() const { return path_ + "/game"; }
 
@@ -45,9 +47,10 @@ class UnpackFolder {
   void Keep() { keep_ = true; }
 
  private:
-  explicit UnpackFolder(std::string path) : path_(std::move(path)) {}
+  UnpackFolder(std::string temp, std::string path) : temp_(std::move(temp)), path_(std::move(path)) {}
   bool WriteMarker();
 
+  std::string temp_;
   std::string path_;
   std::vector<int64_t> users_;
   bool keep_ = false;
