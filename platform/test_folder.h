@@ -15,10 +15,7 @@
 
 #include "platform/drive_map.h"
 #include "platform/file_stream.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
+#include "platform/test_process.h"
 
 namespace platform {
 
@@ -43,12 +40,7 @@ class TestFolder {
 
   // A name no other test process uses: the time, a random number and a count.
   TestFolder() {
-#ifndef _WIN32
-    // Games are unpacked only below folders no other user may write, so the
-    // tests' folders must be such folders whatever umask the tests run under.
-    static const mode_t set_once = ::umask(::umask(0) | 022);
-    (void)set_once;
-#endif
+    KeepTestFoldersPrivate();
     static std::atomic<unsigned> count{0};
     std::random_device random;
     const std::filesystem::path temp = std::filesystem::temp_directory_path();
