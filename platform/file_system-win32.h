@@ -18,11 +18,10 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // removed meanwhile. INVALID_HANDLE_VALUE when it cannot be opened.
 HANDLE OpenEntry(const std::wstring& path);
 
-// A folder that is no link (or, with `follow`, the folder a link leads to),
-// held open so that no one can rename or remove it (and so swap a link in)
-// until the handle is closed; INVALID_HANDLE_VALUE with the system's error set
-// otherwise (ERROR_DIRECTORY for a link or a file).
-HANDLE HoldFolder(const std::wstring& path, bool follow = false);
+// A folder that is no link, held open so that no one can rename or remove it
+// (and so swap a link in) until the handle is closed; INVALID_HANDLE_VALUE
+// with the system's error set otherwise (ERROR_DIRECTORY for a link or a file).
+HANDLE HoldFolder(const std::wstring& path);
 
 FileStatus StatusFromHandle(HANDLE handle);
 

@@ -18,8 +18,11 @@ uint32_t CurrentUserId();
 
 // "<parent>/<prefix><user id>", made with access for its owner only when it
 // is missing and `make` says so. Checked on every call: a folder (not a
-// link), owned by this user, closed to everyone else (on Windows, where the
-// parent is the user's own temporary folder: a folder, not a link). nullopt
+// link), owned by this user, closed to everyone else, and reached only
+// through folders that no other user can change (owned by this user or root,
+// and written only by their owner unless they have the sticky bit); the path
+// returned names no link. On Windows, where the parent is the user's own
+// temporary folder: a folder, not a link, under `parent` as given. nullopt
 // with the reason in *error when it is missing, cannot be made or is not such
 // a folder.
 std::optional<std::string> OwnFolder(const std::string& parent, const std::string& prefix, bool make,

@@ -15,6 +15,7 @@
 
 #include "platform/drive_map.h"
 #include "platform/file_stream.h"
+#include "platform/test_process.h"
 
 namespace platform {
 
@@ -39,6 +40,7 @@ class TestFolder {
 
   // A name no other test process uses: the time, a random number and a count.
   TestFolder() {
+    KeepTestFoldersPrivate();
     static std::atomic<unsigned> count{0};
     std::random_device random;
     const std::filesystem::path temp = std::filesystem::temp_directory_path();

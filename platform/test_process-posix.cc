@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -60,7 +61,13 @@ std::string ReadAll(const std::string& path) {
 
 bool KillForTest(int pid) { return kill(pid, SIGKILL) == 0; }
 
+void KeepTestFoldersPrivate() {
+  static const mode_t set_once = umask(umask(0) | 022);
+  (void)set_once;
+}
+
 std::string MakeTestFolder(const std::string& prefix) {
+  KeepTestFoldersPrivate();
   std::string tmpl = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary folder");
   return fs::canonical(tmpl).string();

@@ -68,6 +68,8 @@ bool KillForTest(int pid) {
   return killed;
 }
 
+void KeepTestFoldersPrivate() {}
+
 std::string MakeTestFolder(const std::string& prefix) {
   const fs::path base = fs::temp_directory_path();
   for (unsigned attempt = 0; attempt < 1000; ++attempt) {

@@ -55,4 +55,9 @@ inline constexpr int kKilledExitCode = 128 + 9;
 // "<prefix>" plus a unique part; its path without links. Throws on failure.
 std::string MakeTestFolder(const std::string& prefix);
 
+// From now on what the tests make is writable by its owner alone, whatever
+// umask they were started with: games are unpacked only below folders no
+// other user may write. Nothing to do on Windows.
+void KeepTestFoldersPrivate();
+
 }  // namespace platform

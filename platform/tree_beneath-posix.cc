@@ -17,10 +17,14 @@ namespace platform {
 
 namespace {
 
+// The root itself, not what a link in its place names; -1 with errno set.
+int OpenRoot(const std::string& root) { return open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }
+
 // The folder reached from `root` through the first `count` parts, none of
-// them a link; -1 with errno set. With `make`, missing folders are made.
+// them (nor the root) a link; -1 with errno set. With `make`, missing folders
+// are made.
 int OpenFolder(const std::string& root, const std::vector<std::string>& parts, size_t count, bool make) {
-  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = OpenRoot(root);
   for (size_t i = 0; fd >= 0 && i < count; ++i) {
     if (make && mkdirat(fd, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
       const int saved = errno;
@@ -55,7 +59,7 @@ std::vector<std::string> FilesBeneath(const std::string& root, std::vector<std::
   auto out_of_reach = [&](const std::string& path) {
     if (unreadable) unreadable->push_back(path);
   };
-  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = OpenRoot(root);
   DIR* top = fd >= 0 ? fdopendir(fd) : nullptr;
   if (!top) {
     if (fd >= 0) close(fd);

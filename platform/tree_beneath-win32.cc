@@ -33,19 +33,20 @@ class HeldWay {
   // False with the system's error set. With `make`, missing folders are made.
   bool Walk(const std::string& root, const std::vector<std::string>& parts, size_t count, bool make) {
     path_ = Wide(root);
-    if (!Hold(true)) return false;
+    if (!Hold()) return false;
     for (size_t i = 0; i < count; ++i) {
       path_ += L"\\" + Wide(parts[i]);
       if (make && !CreateDirectoryW(path_.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-      if (!Hold(false)) return false;
+      if (!Hold()) return false;
     }
     return true;
   }
   const std::wstring& path() const { return path_; }
 
  private:
-  bool Hold(bool follow) {
-    HANDLE folder = HoldFolder(path_, follow);
+  // The root too: a link in its place would lead the walk elsewhere.
+  bool Hold() {
+    HANDLE folder = HoldFolder(path_);
     if (folder == INVALID_HANDLE_VALUE) return false;
     held_.push_back(folder);
     return true;

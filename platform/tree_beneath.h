@@ -1,7 +1,7 @@
 // Reading and moving files below a folder of our own (an unpacked game) that
-// a program we started was free to change: no link at any level below the
-// folder is ever followed, so a link the program left cannot make us read or
-// move files from elsewhere. Paths below the folder use "/" between parts.
+// a program we started was free to change: no link at any level, the folder
+// itself included, is ever followed, so a link the program left cannot make
+// us read or move files from elsewhere. Paths below the folder use "/" between parts.
 #pragma once
 
 #include <string>

@@ -236,26 +236,41 @@ TEST_F(WriteBackTest, ReadOnlyFormatsSayWhyUnlessLegacy) {
             (std::map<std::string, std::string>{{"GAME.ADF", "disk"}, {"SAVE", "s2"}}));
 }
 
-// An emulator that swaps a folder of the game for a link to files elsewhere
-// never gets those files into the archive, at any level of the folder.
+// An emulator that swaps a folder of the game, or the game's folder itself,
+// for a link to files elsewhere never gets those files into the archive.
 TEST_F(WriteBackTest, LinksInTheUnpackedFolderAreNeverFollowed) {
   SKIP_ON_WINDOWS("links need a privilege on Windows");
-  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip",
-                                 {{"Game.adf", "disk"}, {"Disks/Save", "s1"}, {"Disks/Deep/Save", "d1"}}));
+  using Files = std::map<std::string, std::string>;
+  const Files unpacked = {{"Game.adf", "disk"}, {"Disks/Save", "s1"}, {"Disks/Deep/Save", "d1"}};
+  struct Case {
+    const char* linked;  // below the unpacked folder; "" for the folder itself
+    Files archive;
+  } cases[] = {
+      {"Disks", {{"Game.adf", "played"}, {"Disks/Save", "s1"}, {"Disks/Deep/Save", "d1"}}},
+      {"", unpacked},
+  };
   const std::string outside = t_.MakeFolder("Outside");
   t_.Write("Outside/Save", "someone else's");
   t_.Write("Outside/Deep/Save", "someone else's");
   t_.Write("Outside/Secret", "someone else's");
-  std::unique_ptr<UnpackedGame> game = Unpack("Game.zip");
-  fs::remove_all(game->folder() + "/Disks");
-  fs::create_directory_symlink(outside, game->folder() + "/Disks");
-  Play(*game, "Game.adf", "played");
-  platform::ScriptedDialog dialog;
-  EXPECT_EQ(game->WriteBack(Settings(true, false, kReZipZip), dialog), "");
-  EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip"),
-            (std::map<std::string, std::string>{
-                {"Game.adf", "played"}, {"Disks/Save", "s1"}, {"Disks/Deep/Save", "d1"}}));
-  EXPECT_EQ(platform::ReadHostFile(t_ / "Outside/Save"), "someone else's");
+  t_.Write("Outside/Game.adf", "someone else's");
+  for (const Case& c : cases) {
+    ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip",
+                                   {{"Game.adf", "disk"}, {"Disks/Save", "s1"}, {"Disks/Deep/Save", "d1"}}));
+    std::unique_ptr<UnpackedGame> game = Unpack("Game.zip");
+    Play(*game, "Game.adf", "played");
+    const std::string linked = game->folder() + (*c.linked ? "/" : "") + c.linked;
+    fs::remove_all(linked);
+    fs::create_directory_symlink(outside, linked);
+    platform::ScriptedDialog dialog;
+    EXPECT_EQ(game->WriteBack(Settings(true, false, kReZipZip), dialog), "") << c.linked;
+    EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip"), c.archive) << c.linked;
+    EXPECT_EQ(test::FilesIn(outside), (Files{{"Save", "someone else's"},
+                                             {"Deep/Save", "someone else's"},
+                                             {"Secret", "someone else's"},
+                                             {"Game.adf", "someone else's"}}))
+        << c.linked;
+  }
 }
 
 // A 7z archive holds only Unicode names: an added file named in another

@@ -38,6 +38,16 @@ std::string UnpackForEndedRun(const platform::TestFolder& t) {
   return outcome.game->folder();
 }
 
+#ifndef _WIN32  // links need a privilege on Windows
+// A folder beside the archive with a file that is not the game's.
+std::string Outside(const std::string& archive) {
+  const std::string outside = (fs::path(archive).parent_path() / "Outside").string();
+  fs::create_directories(outside);
+  platform::TestFolder::WriteHost(outside + "/Secret", "not the game's");
+  return outside;
+}
+#endif
+
 // Folders of runs that ended without writing back: what their games changed
 // is kept before the folder goes, and nothing else is.
 TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
@@ -66,11 +76,14 @@ TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
        {{kDeep + "save", "deep"}}},
       {"a folder made a link to files elsewhere",
        [](const std::string& game, const std::string& archive) {
-         const std::string outside = (fs::path(archive).parent_path() / "Outside").string();
-         fs::create_directories(outside);
-         platform::TestFolder::WriteHost(outside + "/Secret", "not the game's");
          fs::remove_all(game + "/Disks");
-         fs::create_directory_symlink(outside, game + "/Disks");
+         fs::create_directory_symlink(Outside(archive), game + "/Disks");
+       },
+       {}},
+      {"the game's folder itself made a link to files elsewhere",
+       [](const std::string& game, const std::string& archive) {
+         fs::rename(game, game + ".old");
+         fs::create_directory_symlink(Outside(archive), game);
        },
        {}},
 #endif
@@ -86,6 +99,9 @@ TEST(LeftoverFolders, WhatTheGameChangedIsKeptBeforeTheFolderGoes) {
     ClearLeftoverFolders(t / "Temp");
     EXPECT_FALSE(fs::exists(folder)) << c.what;
     const std::vector<std::string> kept = test::RecoveredFolders(t / "Temp");
+    if (fs::exists(t / "Outside")) {
+      EXPECT_EQ(test::FilesIn(t / "Outside"), (Files{{"Secret", "not the game's"}})) << c.what;
+    }
     if (c.kept.empty()) {
       EXPECT_TRUE(kept.empty()) << c.what;
       continue;

@@ -71,7 +71,7 @@ std::unique_ptr<UnpackFolder> UnpackFolder::Create(const std::string& temp_host,
     *error = "cannot make a folder in " + *own + ": " + why;
     return nullptr;
   }
-  std::unique_ptr<UnpackFolder> folder(new UnpackFolder(*path));
+  std::unique_ptr<UnpackFolder> folder(new UnpackFolder(platform::HostParentFolder(*own), *path));
   folder->users_.push_back(platform::CurrentProcessId());
   // Held before the marker makes the folder one a later run looks at.
   folder->in_use_ = platform::InUseFile::Create(*path + "/" + kInUse, &why);

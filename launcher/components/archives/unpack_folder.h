@@ -35,6 +35,8 @@ class UnpackFolder {
   UnpackFolder& operator=(const UnpackFolder&) = delete;
 
   const std::string& path() const { return path_; }
+  // The temporary folder path() is in, named as path() names it (without links).
+  const std::string& temp() const { return temp_; }
   // Where the archive's entries go.
   std::string content() const { return path_ + "/game"; }
   // For the programs started to use the folder.
@@ -52,9 +54,10 @@ class UnpackFolder {
   void Keep() { keep_ = true; }
 
  private:
-  explicit UnpackFolder(std::string path) : path_(std::move(path)) {}
+  UnpackFolder(std::string temp, std::string path) : temp_(std::move(temp)), path_(std::move(path)) {}
   bool WriteMarker();
 
+  std::string temp_;
   std::string path_;
   std::unique_ptr<platform::InUseFile> in_use_;
   std::vector<int64_t> users_;

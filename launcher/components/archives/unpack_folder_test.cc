@@ -106,6 +106,57 @@ TEST(UnpackFolder, RefusesAnOwnFolderThatIsNotOnlyOurs) {
   }
 }
 
+// Another user who may rename entries in any folder on the way to the own
+// folder could swap it for a look-alike of theirs while the emulator runs:
+// nothing is unpacked below such a folder, and the failure names it. A
+// folder open to all with the sticky bit (as /tmp) is safe.
+TEST(UnpackFolder, RefusesATemporaryFolderOtherUsersCanChange) {
+  SKIP_ON_WINDOWS("owners and mode bits are POSIX's");
+  struct Case {
+    const char* what;
+    const char* changed;  // below the test folder, given `mode`
+    uint32_t mode;
+    const char* temp;  // the temporary folder as given: "Link" leads to "Shared/Temp"
+    bool refused;
+  } cases[] = {
+      {"a folder above open to all", "Shared", 0777, "Shared/Temp", true},
+      {"a folder above open to its group", "Shared", 0775, "Shared/Temp", true},
+      {"the temporary folder open to all", "Shared/Temp", 0757, "Shared/Temp", true},
+      {"a link into a folder open to all", "Shared", 0777, "Link", true},
+      {"a folder above open to all, sticky", "Shared", 01777, "Shared/Temp", false},
+      {"a link into folders only we can change", "Shared", 0755, "Link", false},
+  };
+  for (const Case& c : cases) {
+    platform::TestFolder t;
+    t.MakeFolder("Shared/Temp");
+    fs::create_directory_symlink(t / "Shared/Temp", t / "Link");
+    ASSERT_TRUE(platform::SetMode(t / c.changed, c.mode));
+    const std::string temp = fs::canonical(t / "Shared/Temp").string();
+    std::string error;
+    std::unique_ptr<UnpackFolder> folder = UnpackFolder::Create(t / c.temp, &error);
+    if (!c.refused) {
+      ASSERT_TRUE(folder) << c.what << ": " << error;
+      // What the emulator is given names no link that could be changed later.
+      EXPECT_EQ(fs::path(folder->path()).parent_path(), fs::path(temp + "/" + OwnName())) << c.what;
+      continue;
+    }
+    EXPECT_FALSE(folder) << c.what;
+    EXPECT_NE(error.find("other users can change the folder " + fs::canonical(t / c.changed).string() + " ("),
+              std::string::npos)
+        << c.what << ": " << error;
+    EXPECT_TRUE(fs::is_empty(temp)) << c.what << ": nothing made";
+  }
+  // Only root can give a folder to another user; root's own are fine.
+  if (platform::RunningAsRoot()) {
+    platform::TestFolder t;
+    t.MakeFolder("Shared/Temp");
+    ASSERT_TRUE(platform::SetOwner(t / "Shared", 65534, 65534));
+    std::string error;
+    EXPECT_FALSE(UnpackFolder::Create(t / "Shared/Temp", &error));
+    EXPECT_NE(error.find("(it belongs to user 65534)"), std::string::npos) << error;
+  }
+}
+
 TEST(UnpackFolder, LeftoversGoOnlyWhenTheyAreOursAndUnused) {
   SKIP_ON_WINDOWS("owners, mode bits, links and FIFOs are POSIX's");
   platform::TestFolder t;

@@ -64,11 +64,11 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   }
   std::unique_ptr<UnpackedGame> game(new UnpackedGame());
   game->display_ = request.display;
-  game->temp_host_ = request.temp_folder;
   game->temp_display_ = request.temp_display;
   std::string error;
   game->folder_ = UnpackFolder::Create(request.temp_folder, &error);
   if (!game->folder_) return fail("cannot be unpacked: " + error);
+  game->temp_host_ = game->folder_->temp();
   game->content_ = game->folder_->content();
 
   UnpackResult unpacked;
