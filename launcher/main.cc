@@ -22,11 +22,15 @@ int main(int argc, char** argv) {
   services.version_major = platform::VersionMajor();
   services.version_minor = platform::VersionMinor();
   services.argument_text = platform::CommandLineText(argc, argv);
+  const std::string own_name = platform::ProgramFileName();
+  if (!own_name.empty()) services.program_name = own_name;
+  services.print = [](const std::string& text) { std::fputs(text.c_str(), stdout); };
   // Someone at a terminal would otherwise see nothing of a failed run.
   if (platform::StandardErrorIsTerminal()) {
     services.report_failure = [](const std::string& line, const std::string& log_host_path) {
       std::fprintf(stderr, "Quorvel: %s\nQuorvel: the run log is %s\n", line.c_str(), log_host_path.c_str());
     };
+    services.report_note = [](const std::string& note) { std::fprintf(stderr, "Quorvel: %s\n", note.c_str()); };
   }
   launcher::Launcher(std::move(services)).FormLoad();
 }
