@@ -89,7 +89,7 @@ TEST(ParseCommandLine, EmptyCommandLineShowsUsageAndStops) {
   LauncherHarness h;
   LauncherHarness::Result r = h.Run("");
   ASSERT_EQ(h.dialog.shown().size(), 1u);
-  EXPECT_EQ(h.dialog.shown()[0].text, UsageText());
+  EXPECT_EQ(h.dialog.shown()[0].text, UsageText("Quorvel.exe"));
   EXPECT_EQ(h.dialog.shown()[0].title, "Vantorra Launcher v1.0");
   EXPECT_EQ(h.dialog.shown()[0].icon, platform::DialogIcon::kInformation);
   EXPECT_EQ(h.dialog.shown()[0].buttons, platform::DialogButtons::kOk);

@@ -21,6 +21,11 @@ void Launcher::FormLoad() {
     if (folder.empty() || folder.back() != '\\') folder += '\\';
     s_.ProgramFolder = folder;
     s_.VersionText = std::to_string(services_.version_major) + "." + std::to_string(services_.version_minor);
+    // Asked only for the help or the version: the last run's log stays.
+    if (AnswerHelpRequest()) {
+      s_.Support.reset();
+      platform::EndProcess(0);
+    }
     OpenRunLog();
     WriteLog("App Path: [" + s_.ProgramFolder + "]", 1);
     ParseCommandLine();

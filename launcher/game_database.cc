@@ -1,8 +1,11 @@
 // The game database: opening it and checking its version, finding a game's
 // ID from its file name, and loading the game's record.
+#include <algorithm>
+
 #include "launcher/conversions.h"
 #include "launcher/launcher.h"
 #include "launcher/runtime_error.h"
+#include "platform/host_path.h"
 
 namespace launcher {
 
@@ -42,6 +45,14 @@ Truth ComputeLaunchFlag(const Variant& fa, Truth valid_game_path_found) {
     is_true = TextToLong(fa.AsText()) == -1;
   }
   return ToTruth(is_true && valid_game_path_found != kFalse);
+}
+
+// The name as the database stores it: a whole host path (what a file
+// manager's "Open with" passes) by its file name, and "/" typed for "\".
+std::string StoredFormOf(const std::string& given) {
+  std::string name = platform::FileNameOfFullHostPath(given).value_or(given);
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
 }
 
 }  // namespace
@@ -86,7 +97,7 @@ void Launcher::OpenGameDatabase() {
 }
 
 void Launcher::FindGameIdByFilename() {
-  const std::string& fn = s_.Params.Fn;
+  const std::string fn = StoredFormOf(s_.Params.Fn);
   const std::string escaped = EscapeLikeText(fn);
   // Brackets mean nothing to "=", so the exact query takes the name as given;
   // escaped, a stored name holding "[" could never be found by it.

@@ -1,8 +1,22 @@
 // Finding the game's file in the game folders, asking for removable media
 // where a folder lies on a removable or CD-ROM drive.
+#include <optional>
+
 #include "launcher/launcher.h"
+#include "platform/host_path.h"
 
 namespace launcher {
+
+namespace {
+
+// Where the drive map puts the file, on a line of its own: where a Linux
+// user looks for it or mounts the medium.
+std::string HostPathLine(const std::string& path) {
+  std::optional<std::string> host = platform::OtherHostPath(path);
+  return host ? "\r\n(" + *host + ")" : "";
+}
+
+}  // namespace
 
 std::string Launcher::LocateGameFile(int32_t& index, const std::string& file_name) {
   const std::string section = "Error Messages";
@@ -25,8 +39,8 @@ std::string Launcher::LocateGameFile(int32_t& index, const std::string& file_nam
     if (!removable || s_.RequestGameDeviceInsert == kFalse) continue;
     while (true) {
       platform::DialogAnswer answer = services_.dialog->Show(
-          {not_found + "\r\n\r\n'" + full_path + "'", kProductTitle, platform::DialogIcon::kWarning,
-           platform::DialogButtons::kAbortRetryIgnore, platform::DialogAnswer::kAbort});
+          {not_found + "\r\n\r\n'" + full_path + "'" + HostPathLine(full_path), kProductTitle,
+           platform::DialogIcon::kWarning, platform::DialogButtons::kAbortRetryIgnore, platform::DialogAnswer::kAbort});
       if (answer == platform::DialogAnswer::kAbort) return "~~ABORTED~~";
       if (answer == platform::DialogAnswer::kIgnore) break;
       if (s_.Support->FileExists(full_path, 0, "") == kTrue) {

@@ -7,6 +7,12 @@ namespace {
 
 using platform::DialogAnswer;
 
+// The prompt's last line: where the drive map puts the file (POSIX only).
+std::string HostPathLine(const std::string& path) {
+  std::optional<std::string> host = platform::OtherHostPath(path);
+  return host ? "\r\n(" + *host + ")" : "";
+}
+
 // Game paths C:\Fixed1\, C:\Fixed2\, E:\ (removable), F:\Disc\ (CD-ROM).
 class LocateTest : public ::testing::Test {
  protected:
@@ -98,7 +104,7 @@ TEST_F(LocateTest, MediaPrompt) {
     EXPECT_EQ(index, c.index);
     ASSERT_EQ(h.dialog.shown().size(), c.prompts);
     const platform::MessageBox& box = h.dialog.shown()[0];
-    EXPECT_EQ(box.text, "The file was not found!\r\n\r\n'E:\\G.adf'");
+    EXPECT_EQ(box.text, "The file was not found!\r\n\r\n'E:\\G.adf'" + HostPathLine("E:\\G.adf"));
     EXPECT_EQ(box.title, "Vantorra Launcher");
     EXPECT_EQ(box.icon, platform::DialogIcon::kWarning);
     EXPECT_EQ(box.buttons, platform::DialogButtons::kAbortRetryIgnore);
@@ -197,7 +203,7 @@ TEST_F(LocateTest, TextsComeFromTheSupportComponent) {
   EXPECT_EQ(results, (std::vector<std::string>{"<Error_NoGamePaths>", "<Error_NoValidGamePath>",
                                                "<Error_FileNotInGamePaths>"}));
   ASSERT_EQ(h_.dialog.shown().size(), 2u);
-  EXPECT_EQ(h_.dialog.shown()[0].text, "<Error_FileNotFound>\r\n\r\n'E:\\G.adf'");
+  EXPECT_EQ(h_.dialog.shown()[0].text, "<Error_FileNotFound>\r\n\r\n'E:\\G.adf'" + HostPathLine("E:\\G.adf"));
   EXPECT_EQ(TranslatedSupport::lookups["Error_FileNotFound"], 1);  // once per call, before any path
 }
 

@@ -43,6 +43,16 @@ void Launcher::ResolvePath(const std::string& configured, PathInfo& info) {
   if (info.DriveClass == kFixed && s_.Support->FolderExists(info.FullPath) == kFalse) info.DriveClass = kInvalid;
 }
 
+std::string Launcher::WhyUnusable(const PathInfo& info) {
+  const std::string& full = info.FullPath;
+  if (full.size() < 3) return "too short for a folder";
+  if (full[1] != ':') return "not on a drive";
+  const std::string drive = full.substr(0, 2);
+  if (platform::DriveTypeOf(full[0]) == platform::kDriveNoRootDir) return "there is no drive " + drive;
+  if (GetDriveClass(full.substr(0, 3)) == kInvalid) return "the kind of drive " + drive + " is unknown";
+  return "there is no folder " + platform::PathWithHost(full);
+}
+
 void Launcher::BuildGamePaths() {
   s_.GamePathCount = 0;
   std::vector<std::string> values;
@@ -57,8 +67,13 @@ void Launcher::BuildGamePaths() {
     for (size_t k = 0; k < values.size(); ++k) ResolvePath(values[k], s_.GamePaths[k]);
   }
   s_.ValidGamePathFound = kFalse;
-  for (const PathInfo& entry : s_.GamePaths) {
-    if (entry.DriveClass == kInvalid) continue;
+  for (size_t k = 0; k < s_.GamePaths.size(); ++k) {
+    const PathInfo& entry = s_.GamePaths[k];
+    if (entry.DriveClass == kInvalid) {
+      // The log passes over it in silence; a person at a terminal learns why.
+      Note("Paths.ini [Games] " + std::to_string(k + 1) + "=" + values[k] + " is not used: " + WhyUnusable(entry));
+      continue;
+    }
     s_.ValidGamePathFound = kTrue;
     WriteLog("Game path found: [" + entry.FullPath + "]", 1);
   }

@@ -31,6 +31,13 @@ struct LauncherServices {
   std::string argument_text;
   // Told the line that ended a run in failure, and the run log's host path.
   std::function<void(const std::string& line, const std::string& log_host_path)> report_failure;
+  // Told what a person at a terminal can act on beyond the log's fixed
+  // lines: where a path lies on this system, why a game folder is unusable.
+  std::function<void(const std::string& note)> report_note;
+  // The program file's own name, as the usage text shows it.
+  std::string program_name = "Quorvel.exe";
+  // Standard output: the help and the version, when asked for.
+  std::function<void(const std::string& text)> print;
 };
 
 class Launcher {
@@ -51,6 +58,8 @@ class Launcher {
   // WriteLog with the failure flag: the line, then the run ends.
   [[noreturn]] void Fail(const std::string& text);
   [[noreturn]] void QuitLauncher();
+  // Answers --help, -h and --version; true when the text asked for one.
+  bool AnswerHelpRequest();
   void ParseCommandLine();
   void ShowUsage();
   void LocateDatabaseFiles();
@@ -69,6 +78,13 @@ class Launcher {
   std::string LocateGameFile(int32_t& index, const std::string& file_name);
 
  private:
+  // For a person at a terminal (see LauncherServices::report_note).
+  void Note(const std::string& text);
+  // The notes of a failure line: where each path in brackets lies here.
+  void NoteHostPaths(const std::string& line);
+  // Why ResolvePath found a configured folder unusable, for a person.
+  std::string WhyUnusable(const PathInfo& info);
+
   // Writes the trap's line for an error raised under Form_Load.
   [[noreturn]] void ReportError(const std::string& description, int32_t number, int32_t last_error);
 
@@ -82,8 +98,9 @@ class Launcher {
 // `text` made to match itself literally inside a LIKE pattern.
 std::string EscapeLikeText(const std::string& text);
 
-// The usage text shown for an empty command line.
-const std::string& UsageText();
+// The usage text shown for an empty command line, naming the program as
+// `program_name` ("Quorvel.exe" gives the original text).
+std::string UsageText(const std::string& program_name);
 
 // The product's display name, as it stands in titles and the log banner.
 inline const char kProductTitle[] = "Vantorra Launcher";

@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
   services.version_major = platform::VersionMajor();
   services.version_minor = platform::VersionMinor();
   services.argument_text = platform::CommandLineText(argc, argv);
+  const std::string own_name = platform::ProgramFileName();
+  if (!own_name.empty()) services.program_name = own_name;
+  services.print = [](const std::string& text) { std::fputs(text.c_str(), stdout); };
   // Someone at a terminal would otherwise see nothing of a failed run. The
   // line may hold a typed or stored name: the log keeps it as it is, the
   // terminal gets it without the bytes that would steer it.
@@ -31,6 +34,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "Quorvel: %s\nQuorvel: the run log is %s\n", platform::TerminalText(line).c_str(),
                    platform::TerminalText(log_host_path).c_str());
     };
+    services.report_note = [](const std::string& note) { std::fprintf(stderr, "Quorvel: %s\n", note.c_str()); };
   }
   launcher::Launcher(std::move(services)).FormLoad();
 }

@@ -27,13 +27,14 @@ void Launcher::OpenRunLog() {
   std::string description;
   int32_t number = 0;
   int32_t last_error = 0;
+  const std::string path = s_.ProgramFolder + "Quorvel.log";
+  std::string why;
   try {
-    const std::string path = s_.ProgramFolder + "Quorvel.log";
     if (s_.Support->FileExists(path, 0, kProductTitle) == kTrue) s_.Support->DeleteFile(path);
     s_.LogFileNumber = 1;
     // Created anew, never opened through a link left in its place.
     platform::TextFileWriter::Failure failure{};
-    log_ = platform::TextFileWriter::CreateNew(path, &failure);
+    log_ = platform::TextFileWriter::CreateNew(path, &failure, &why);
     if (!log_) throw RuntimeError(CreateErrorNumber(failure));
     if (!log_->WriteLine(std::string("***** ") + kProductTitle + " v" + s_.VersionText + " *****") ||
         !log_->WriteLine("Started: " + platform::LocalTimeText())) {
@@ -50,9 +51,11 @@ void Launcher::OpenRunLog() {
     last_error = platform::LastError();
   }
   log_.reset();
-  services_.dialog->Show({"Could not create Log File. " + description + "  [" + std::to_string(number) + ", " +
-                              std::to_string(last_error) + "]",
-                          kProductTitle, platform::DialogIcon::kCritical, platform::DialogButtons::kOk,
+  // The fixed text names neither the file nor the cause: both follow it.
+  std::string text = "Could not create Log File. " + description + "  [" + std::to_string(number) + ", " +
+                     std::to_string(last_error) + "]";
+  text += "\r\n\r\n" + platform::PathWithHost(path) + (why.empty() ? "" : ": " + why);
+  services_.dialog->Show({text, kProductTitle, platform::DialogIcon::kCritical, platform::DialogButtons::kOk,
                           platform::DialogAnswer::kOk});
   s_.Support.reset();
   platform::EndProcess(1);
@@ -68,7 +71,24 @@ void Launcher::WriteLog(const std::string& text, int32_t flag) {
       std::optional<std::string> host = platform::ToHostPath(s_.ProgramFolder + "Quorvel.log");
       services_.report_failure(text, host ? *host : s_.ProgramFolder + "Quorvel.log");
     }
+    NoteHostPaths(text);
     QuitLauncher();
+  }
+}
+
+void Launcher::Note(const std::string& text) {
+  if (services_.report_note) services_.report_note(text);
+}
+
+void Launcher::NoteHostPaths(const std::string& line) {
+  if (!services_.report_note) return;
+  for (size_t open = line.find('['); open != std::string::npos; open = line.find('[', open + 1)) {
+    const size_t close = line.find(']', open);
+    if (close == std::string::npos) break;
+    const std::string value = line.substr(open + 1, close - open - 1);
+    const bool windows_path = value.size() >= 3 && value[1] == ':' && value[2] == '\\';
+    if (!windows_path) continue;
+    if (std::optional<std::string> host = platform::OtherHostPath(value)) Note(value + " is " + *host);
   }
 }
 

@@ -94,7 +94,10 @@ TEST(RunLog, LogPathThatCannotBeReplacedGivesTheBox) {
   LauncherHarness::Result r = h.Run("db=x id=1");
   ASSERT_EQ(h.dialog.shown().size(), 1u);
   EXPECT_TRUE(h.dialog.shown()[0].text.starts_with("Could not create Log File. ")) << h.dialog.shown()[0].text;
-  EXPECT_EQ(h.dialog.shown()[0].text, "Could not create Log File. Path/File access error  [75, 0]");
+  // The fixed text, then the file it is about.
+  EXPECT_TRUE(h.dialog.shown()[0].text.starts_with(
+      "Could not create Log File. Path/File access error  [75, 0]\r\n\r\nC:\\Tools\\Launcher\\Quorvel.log"))
+      << h.dialog.shown()[0].text;
   EXPECT_EQ(h.dialog.shown()[0].title, "Vantorra Launcher");
   EXPECT_EQ(r.exit_code, 1);
 }

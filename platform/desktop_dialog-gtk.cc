@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/box_window.h"
 #include "platform/desktop_dialog_layout.h"
 #include "platform/desktop_dialog_module.h"
 #include "platform/gtk_start.h"
@@ -14,18 +15,27 @@ namespace platform {
 
 namespace {
 
+// A question without an icon of its own shows the question mark, as the
+// other boxes show theirs.
+const char* IconName(const MessageBox& box) {
+  switch (box.icon) {
+    case DialogIcon::kCritical: return "dialog-error";
+    case DialogIcon::kWarning: return "dialog-warning";
+    case DialogIcon::kInformation: return "dialog-information";
+    case DialogIcon::kNone: break;
+  }
+  return box.buttons == DialogButtons::kYesNo ? "dialog-question" : nullptr;
+}
+
 // The theme's full-colour information icon is a pale bulb that hardly
 // reads as one; its symbolic "i", drawn in a strong blue, does.
-GtkWidget* IconImage(DialogIcon icon) {
-  const char* name = nullptr;
-  switch (icon) {
-    case DialogIcon::kCritical: name = "dialog-error"; break;
-    case DialogIcon::kWarning: name = "dialog-warning"; break;
-    case DialogIcon::kInformation: name = "dialog-information-symbolic"; break;
-    case DialogIcon::kNone: return nullptr;
-  }
-  GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
-  if (icon == DialogIcon::kInformation) {
+GtkWidget* IconImage(const MessageBox& box) {
+  const char* name = IconName(box);
+  if (!name) return nullptr;
+  const bool information = box.icon == DialogIcon::kInformation;
+  GtkWidget* image =
+      gtk_image_new_from_icon_name(information ? "dialog-information-symbolic" : name, GTK_ICON_SIZE_DIALOG);
+  if (information) {
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css, "image { color: #1c71d8; }", -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(image), GTK_STYLE_PROVIDER(css),
@@ -171,12 +181,10 @@ class DesktopDialog {
     GtkDialog* dialog = GTK_DIALOG(window);
     gtk_window_set_title(GTK_WINDOW(window), DisplayTitle(box.title).c_str());
     gtk_window_set_modal(GTK_WINDOW(window), TRUE);
-    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
     gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
     // There is no parent window to hang the box on: kept above everything and
     // without minimise and maximise, it cannot disappear while the run waits.
-    gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DIALOG);
-    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    MarkAsBox(GTK_WINDOW(window), IconName(box));
     gtk_container_set_border_width(GTK_CONTAINER(window), 6);
 
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
@@ -184,7 +192,7 @@ class DesktopDialog {
     // Wider than three buttons, so a short message leaves them at the right
     // instead of spread across the box.
     gtk_widget_set_size_request(row, 360, -1);
-    if (GtkWidget* image = IconImage(box.icon)) {
+    if (GtkWidget* image = IconImage(box)) {
       gtk_widget_set_valign(image, GTK_ALIGN_START);
       gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
     }
@@ -223,10 +231,6 @@ class DesktopDialog {
     KeyContext keys{dialog, box.buttons};
     g_signal_connect(window, "key-press-event", G_CALLBACK(OnKeyPress), &keys);
 
-    gtk_widget_realize(window);
-    GdkWindow* frame = gtk_widget_get_window(window);
-    gdk_window_set_functions(frame, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
-    gdk_window_set_decorations(frame, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
     gtk_widget_show_all(window);
     // After showing, which resets it: marks the button Enter takes.
     gtk_window_set_focus_visible(GTK_WINDOW(window), TRUE);

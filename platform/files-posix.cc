@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/file_system-posix.h"
 #include "platform/host_path.h"
@@ -35,6 +36,17 @@ int ProbeHost(const std::string& host) {
   if (fd < 0) return errno == EACCES || errno == EPERM ? 5 : 2;
   close(fd);
   return 0;
+}
+
+// What stands in the way of a new file, in words: "File exists" would not
+// say that it is a folder or a link.
+std::string CreateFailureText(const std::string& host, int error) {
+  struct stat st;
+  if (error == EEXIST && lstat(host.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "a folder of that name is in its place";
+    if (S_ISLNK(st.st_mode)) return "a link of that name is in its place";
+  }
+  return std::strerror(error);
 }
 
 }  // namespace
@@ -110,17 +122,21 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, 
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
-std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, Failure* failure) {
+std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, Failure* failure,
+                                                          std::string* why) {
   std::optional<std::string> host = ToHostPath(path);
   if (!host) {
     *failure = Failure::kPathNotFound;
+    if (why) *why = "its drive does not exist";
     return nullptr;
   }
   int fd = open(host->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
-    *failure = errno == EACCES || errno == EPERM || errno == EROFS ? Failure::kAccessDenied
-               : errno == ENOENT || errno == ENOTDIR             ? Failure::kPathNotFound
+    const int error = errno;
+    *failure = error == EACCES || error == EPERM || error == EROFS ? Failure::kAccessDenied
+               : error == ENOENT || error == ENOTDIR             ? Failure::kPathNotFound
                                                                  : Failure::kOther;
+    if (why) *why = CreateFailureText(*host, error);
     return nullptr;
   }
   return std::unique_ptr<TextFileWriter>(new TextFileWriter(fd));

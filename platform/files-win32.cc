@@ -163,10 +163,12 @@ std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, 
 
 TextFileWriter::~TextFileWriter() { Close(); }
 
-std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, Failure* failure) {
+std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& path, Failure* failure,
+                                                          std::string* why) {
   std::optional<std::wstring> host = WideHost(path);
   if (!host) {
     *failure = Failure::kPathNotFound;
+    if (why) *why = "its drive does not exist";
     return nullptr;
   }
   // Read access too: the text written so far is read back if the file must
@@ -181,6 +183,7 @@ std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& pat
                        error == ERROR_BAD_NETPATH
                    ? Failure::kPathNotFound
                    : Failure::kOther;
+    if (why) *why = SystemErrorText(error);
     return nullptr;
   }
   return std::unique_ptr<TextFileWriter>(new TextFileWriter(reinterpret_cast<intptr_t>(file)));

@@ -37,8 +37,10 @@ class TextFileWriter {
 
   ~TextFileWriter();
   // Creates the file; it must not exist (a link in its place is never followed).
-  // nullptr on failure, with the reason in *failure.
-  static std::unique_ptr<TextFileWriter> CreateNew(const std::string& path, Failure* failure);
+  // nullptr on failure, with the reason in *failure and, for a person, in
+  // *why when given.
+  static std::unique_ptr<TextFileWriter> CreateNew(const std::string& path, Failure* failure,
+                                                   std::string* why = nullptr);
   bool WriteLine(const std::string& text);
   bool Close();
 

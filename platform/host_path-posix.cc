@@ -130,6 +130,14 @@ std::string ToWindowsPath(const std::string& host_path) {
   return win ? *win : host_path;
 }
 
+bool IsFullHostPath(const std::string& text) { return !text.empty() && text.front() == '/'; }
+
+std::optional<std::string> OtherHostPath(const std::string& path) {
+  std::optional<std::string> host = ToHostPath(path);
+  if (host && *host == path) return std::nullopt;
+  return host;
+}
+
 std::string CurrentFolder() {
   std::string win = ToWindowsPath(HostCurrentFolder());
   if (win.empty() || (win.back() != '\\' && win.back() != '/')) win += win.front() == '/' ? "/" : "\\";

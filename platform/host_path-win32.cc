@@ -56,6 +56,13 @@ bool SetCurrentFolder(const std::string& path) {
 
 bool IsHostRoot(const std::string&) { return false; }
 
+bool IsFullHostPath(const std::string& text) {
+  if (text.size() >= 3 && text[1] == ':' && IsSeparator(text[2])) return true;
+  return text.size() >= 2 && IsSeparator(text[0]) && IsSeparator(text[1]);
+}
+
+std::optional<std::string> OtherHostPath(const std::string&) { return std::nullopt; }
+
 // Callers join parts with "/", which the system takes as well; shown to
 // users, the path has Windows' own separators.
 std::string ToWindowsPath(const std::string& host_path) {

@@ -12,4 +12,14 @@ std::string HostParentFolder(const std::string& host_path) {
   return host_path.substr(0, slash);
 }
 
+std::optional<std::string> FileNameOfFullHostPath(const std::string& text) {
+  if (!IsFullHostPath(text)) return std::nullopt;
+  return text.substr(text.find_last_of(kHostSeparators) + 1);
+}
+
+std::string PathWithHost(const std::string& path) {
+  std::optional<std::string> host = OtherHostPath(path);
+  return host ? path + " (" + *host + ")" : path;
+}
+
 }  // namespace platform

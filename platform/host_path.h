@@ -31,4 +31,17 @@ std::string ToWindowsPath(const std::string& host_path);
 // The folder part of a host path ("/" for a file in the root).
 std::string HostParentFolder(const std::string& host_path);
 
+// True for a whole host path: from the root of the file system ("/..."), on
+// Windows from a drive's root or a share.
+bool IsFullHostPath(const std::string& text);
+// The file name a whole host path ends in; nullopt for any other text.
+std::optional<std::string> FileNameOfFullHostPath(const std::string& text);
+
+// The host path a Windows path stands for, where the drive map gives one
+// that reads differently; nullopt on Windows, whose paths are the host's.
+std::optional<std::string> OtherHostPath(const std::string& path);
+// A path as a person on this system finds it: the path followed by its
+// OtherHostPath in brackets, if any ("C:\Games (/home/me/games)").
+std::string PathWithHost(const std::string& path);
+
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +25,32 @@ bool IsExecutableFile(const std::string& host) {
   struct stat st;
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
 }
+
+// Ctrl-C and Ctrl-\ reach every program in the terminal's foreground, this
+// one and the one it waits for alike. As a shell does for its foreground
+// job, this process leaves them to that program and carries on once it has
+// ended. The program started with its own handling: an ignored signal set
+// after the start is not inherited.
+class KeyboardSignalsLeftToChild {
+ public:
+  KeyboardSignalsLeftToChild() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interrupt_);
+    sigaction(SIGQUIT, &ignore, &quit_);
+  }
+  ~KeyboardSignalsLeftToChild() {
+    sigaction(SIGINT, &interrupt_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+  }
+  KeyboardSignalsLeftToChild(const KeyboardSignalsLeftToChild&) = delete;
+  KeyboardSignalsLeftToChild& operator=(const KeyboardSignalsLeftToChild&) = delete;
+
+ private:
+  struct sigaction interrupt_ {};
+  struct sigaction quit_ {};
+};
 
 int ExitCodeOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -59,6 +86,7 @@ Process::~Process() = default;
 
 int Process::Wait() {
   if (handle_ == kNoHandle) return -1;
+  KeyboardSignalsLeftToChild keyboard;
   int status = 0;
   while (waitpid(static_cast<pid_t>(handle_), &status, 0) < 0) {
     if (errno != EINTR) return -1;

@@ -18,6 +18,8 @@ namespace {
 
 HANDLE AsHandle(Process::Handle handle) { return reinterpret_cast<HANDLE>(handle); }
 
+BOOL WINAPI LeaveKeyboardToChild(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
 DWORD Attributes(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()); }
 
 bool IsFile(const std::string& path) {
@@ -183,7 +185,15 @@ Process::~Process() {
 }
 
 int Process::Wait() {
-  if (handle_ == kNoHandle || WaitForSingleObject(AsHandle(handle_), INFINITE) != WAIT_OBJECT_0) return -1;
+  if (handle_ == kNoHandle) return -1;
+  // Ctrl-C and Ctrl-Break reach every program of the console, this one and
+  // the one it waits for alike: they are that program's to act on, as the
+  // command interpreter leaves them to the program it runs. A handler of
+  // our own is not inherited, unlike the ignoring SetConsoleCtrlHandler(NULL).
+  SetConsoleCtrlHandler(LeaveKeyboardToChild, TRUE);
+  const DWORD waited = WaitForSingleObject(AsHandle(handle_), INFINITE);
+  SetConsoleCtrlHandler(LeaveKeyboardToChild, FALSE);
+  if (waited != WAIT_OBJECT_0) return -1;
   DWORD code = 0;
   if (!GetExitCodeProcess(AsHandle(handle_), &code)) return -1;
   return static_cast<int>(code);

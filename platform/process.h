@@ -27,7 +27,10 @@ class Process {
   // The process id, as ProcessIsRunning takes it.
   int64_t pid() const { return pid_; }
   // Blocks until the process has ended; its exit code (on POSIX 128 + signal
-  // when it was killed), or -1 when it cannot be waited for.
+  // when it was killed), or -1 when it cannot be waited for. Meanwhile the
+  // keys that interrupt a terminal's programs (Ctrl-C; Ctrl-\ on POSIX,
+  // Ctrl-Break on Windows) are the process's to act on: they do not end
+  // this one, as a shell leaves them to its foreground job.
   int Wait();
   // Wait for a program that lets other children run unwaited: on POSIX those
   // ending meanwhile are reaped too, so none lingers as a zombie until this

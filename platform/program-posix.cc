@@ -12,13 +12,28 @@
 
 namespace platform {
 
-std::string ProgramHostFolder() {
+namespace {
+
+// "" when the system does not say.
+std::string ProgramFile() {
   std::string buf(4096, '\0');
   ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return "/";
+  if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return "";
   buf.resize(static_cast<size_t>(n));
-  size_t slash = buf.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : buf.substr(0, slash);
+  return buf;
+}
+
+}  // namespace
+
+std::string ProgramHostFolder() {
+  const std::string file = ProgramFile();
+  size_t slash = file.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : file.substr(0, slash);
+}
+
+std::string ProgramFileName() {
+  const std::string file = ProgramFile();
+  return file.substr(file.rfind('/') + 1);
 }
 
 void LoadProgramDrives() {

@@ -8,7 +8,9 @@
 
 namespace platform {
 
-std::string ProgramHostFolder() {
+namespace {
+
+std::string ProgramFile() {
   std::wstring path(MAX_PATH, L'\0');
   while (true) {
     DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -19,11 +21,22 @@ std::string ProgramHostFolder() {
     }
     path.resize(path.size() * 2);
   }
-  std::string folder = Utf8(path);
+  return Utf8(path);
+}
+
+}  // namespace
+
+std::string ProgramHostFolder() {
+  std::string folder = ProgramFile();
   size_t slash = folder.find_last_of("\\/");
   if (slash == std::string::npos) return folder;
   // A drive's root keeps its "\".
   return slash > 0 && folder[slash - 1] == ':' ? folder.substr(0, slash + 1) : folder.substr(0, slash);
+}
+
+std::string ProgramFileName() {
+  const std::string file = ProgramFile();
+  return file.substr(file.find_last_of("\\/") + 1);
 }
 
 void LoadProgramDrives() {}

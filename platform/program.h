@@ -12,6 +12,10 @@ namespace platform {
 // is a root).
 std::string ProgramHostFolder();
 
+// The running program file's own name ("Quorvel", "Quorvel.exe"); "" when
+// the system does not say.
+std::string ProgramFileName();
+
 // Loads the drive map from "Drives.ini" beside the program. Nothing on
 // Windows, where paths are the system's own.
 void LoadProgramDrives();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/box_window.h"
 #include "platform/desktop_dialog_layout.h"
 #include "platform/desktop_dialog_module.h"
 #include "platform/gtk_start.h"
@@ -24,10 +25,8 @@ class ProgressWindow {
     window_ = gtk_dialog_new();
     GtkWindow* window = GTK_WINDOW(window_);
     gtk_window_set_title(window, DisplayTitle({request.title, request.title_size}).c_str());
-    gtk_window_set_resizable(window, FALSE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    gtk_window_set_keep_above(window, TRUE);
-    gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
+    MarkAsBox(window, "dialog-information");
     gtk_container_set_border_width(GTK_CONTAINER(window_), 6);
 
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
@@ -49,7 +48,6 @@ class ProgressWindow {
     // Escape, the window's close button and Cancel all ask the work to stop;
     // the window stays until it has.
     g_signal_connect(window_, "response", G_CALLBACK(&ProgressWindow::OnResponse), this);
-    g_signal_connect(window_, "realize", G_CALLBACK(&ProgressWindow::OnRealize), nullptr);
     g_signal_connect(window_, "delete-event", G_CALLBACK(&ProgressWindow::OnDelete), this);
   }
   ~ProgressWindow() {
@@ -107,12 +105,6 @@ class ProgressWindow {
   static gboolean OnDelete(GtkWidget*, GdkEvent*, ProgressWindow* self) {
     OnResponse(nullptr, GTK_RESPONSE_DELETE_EVENT, self);
     return TRUE;
-  }
-
-  // Moving and closing only: no minimising, no maximising.
-  static void OnRealize(GtkWidget* widget, gpointer) {
-    gdk_window_set_functions(gtk_widget_get_window(widget),
-                             static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
   }
 
   const DesktopProgressRequest& request_;

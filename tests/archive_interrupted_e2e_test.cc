@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "launcher/components/archives/test_archives.h"
@@ -36,6 +37,17 @@ std::string Noise(size_t size) {
   }
   return bytes;
 }
+
+#ifndef _WIN32
+// Whether the process sets `signal` aside, as its status in /proc shows.
+bool Ignores(int pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("SigIgn:")) return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  }
+  return false;
+}
+#endif
 
 // Whether the process has ended for good (POSIX: reaped too).
 bool Gone(int pid) {
@@ -261,6 +273,39 @@ TEST_F(InterruptedLaunchE2eTest, TheFolderStaysWhileAnythingStartedForTheGameRun
               (std::map<std::string, std::string>{{"Marble Run.adf", "disk + saved"}}))
         << c.what;
   }
+}
+
+// Ctrl-C and Ctrl-\ at a terminal reach the launcher and its emulator
+// alike. While the game runs they are the emulator's to act on: the launcher
+// waits for its end, however it ends, and writes back what was saved.
+TEST_F(InterruptedLaunchE2eTest, KeyboardInterruptWhilePlayingIsLeftToTheEmulator) {
+  SKIP_ON_WINDOWS("no POSIX signals: a Windows console program is told to stop by console control events, which "
+                  "reach only the programs sharing the sender's console");
+#ifndef _WIN32
+  Emulator("sleep_then_touch", "60000 %ROMDIR%/saved");
+  for (int signal : {SIGINT, SIGQUIT}) {
+    const std::string name = strsignal(signal);
+    ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", "disk"}}));
+    bool sent = false;
+    e2e::RunResult r = Launch([&](int pid) {
+      // Sent once the launcher waits for the running emulator.
+      EXPECT_TRUE(e2e::WaitUntil(
+          [&] { return Unpacked().size() == 1 && Unpacked()[0].second.size() == 2 && Ignores(pid, signal); }, 20000))
+          << name << ": the launcher does not leave the key to its emulator";
+      if (Unpacked().size() != 1 || Unpacked()[0].second.size() != 2) return;
+      const auto [folder, pids] = Unpacked()[0];
+      std::ofstream(folder + "/game/Marble Run.adf", std::ios::binary | std::ios::app) << " + saved";
+      sent = kill(pid, signal) == 0 && kill(pids[1], SIGTERM) == 0;
+    });
+    ASSERT_TRUE(sent) << name;
+    const std::string log = Log();
+    EXPECT_EQ(r.exit_code, 0) << name << r.err << log;
+    EXPECT_TRUE(log.ends_with("--> Game Launched by ZANDREL - no errors reported\r\nBye!\r\n")) << name << log;
+    EXPECT_EQ(launcher::test::ReadArchive(zip_),
+              (std::map<std::string, std::string>{{"Marble Run.adf", "disk + saved"}}))
+        << name;
+  }
+#endif
 }
 
 }  // namespace

@@ -317,7 +317,14 @@ TEST(HostileLauncher, LogInAFoldersPlaceGivesTheBox) {
   const e2e::RunResult r = stage.Quorvel({"db=Db", "id=1", "wait=1"});
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, Box("error", kLauncherTitle, "Could not create Log File. Path/File access error  [75, 0]"));
+  // The fixed text, then the file and what is in its way.
+  const std::string fixed = "Could not create Log File. Path/File access error  [75, 0]\r\n\r\nC:\\Launcher\\Quorvel.log";
+#ifdef _WIN32
+  EXPECT_TRUE(r.err.starts_with("[error] Vantorra Launcher\n" + fixed + ": ")) << r.err;
+#else
+  EXPECT_EQ(r.err, Box("error", kLauncherTitle,
+                       fixed + " (" + stage.LogPath() + "): a folder of that name is in its place"));
+#endif
   EXPECT_EQ(Changed(before, Tree(stage.dir())), std::vector<std::string>());
 }
 

@@ -3,6 +3,8 @@
 // what it was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
@@ -109,6 +111,59 @@ TEST_F(LauncherE2eTest, LaunchesByACyrillicFileNameInAnyCase) {
   EXPECT_EQ(last, want);
 }
 
+// The name as a user types it, with "/", or as a file manager's "Open with"
+// passes it, the whole path: found like the name the database stores.
+TEST_F(LauncherE2eTest, FileNameWithSlashesOrAsAWholePath) {
+  struct Case {
+    std::string fn;
+    std::string looked_up;
+  } cases[] = {
+      {"Disks/Beta.adf", "Disks\\Beta.adf"},
+      {dir_ / "c/Games/Disks/Beta.adf", "Beta.adf"},
+  };
+  for (const Case& c : cases) {
+    e2e::RunResult r = Quorvel({"db=Db", "fn=" + c.fn, "wait=1"}, "ignore\n");
+    EXPECT_EQ(r.exit_code, 0) << c.fn << r.err;
+    std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "--> Game ID determined [2] from Game Filename [" + c.looked_up + "]"),
+              log.end())
+        << c.fn;
+    std::vector<std::string> rec = e2e::RecordedFields(record_);
+    ASSERT_GE(rec.size(), 2u) << c.fn;
+    EXPECT_EQ(rec[1], dir_ / "c/Games/Disks/Beta.adf");
+  }
+}
+
+// Asked for the help or the version, it answers on standard output, naming
+// itself as it is called, and keeps the last run's log.
+TEST_F(LauncherE2eTest, HelpAndVersionOnStandardOutput) {
+  const std::string log = dir_.Write("c/Launcher/Quorvel.log", "the last run");
+  const std::string usage = std::string("Quorvel") + e2e::kExe + " db=<db name> [id=<game id>|fn=<game filename>]";
+  struct Case {
+    std::string arg;
+    std::string out_start;
+  } cases[] = {
+      {"--help", "Vantorra Launcher v1.0\n\n" + usage},
+      {"-h", "Vantorra Launcher v1.0\n\n" + usage},
+      {"--version", "Vantorra Launcher v1.0\n"},
+  };
+  // Lines end as the system's text output ends them.
+  auto out = [this](const std::string& arg) {
+    std::string text = Quorvel({arg}).out;
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  };
+  for (const Case& c : cases) {
+    e2e::RunResult r = Quorvel({c.arg});
+    EXPECT_EQ(r.exit_code, 0) << c.arg << r.err;
+    EXPECT_TRUE(out(c.arg).starts_with(c.out_start)) << c.arg << ": " << r.out;
+    EXPECT_EQ(r.err, "") << c.arg;
+    EXPECT_EQ(e2e::ReadFile(log), "the last run") << c.arg;
+  }
+  EXPECT_TRUE(out("--help").ends_with("\n\t\t\tbefore quitting.\n"));
+  EXPECT_EQ(out("--version"), "Vantorra Launcher v1.0\n");
+}
+
 // What a launch of a plain game file loads, seen from the emulator while
 // Quorvel waits for it: neither the archive library nor the desktop toolkit,
 // which would cost every launch their loading time.
@@ -177,6 +232,10 @@ TEST_F(LauncherE2eTest, MediaPromptAnsweredFromStandardInput) {
       ++prompts;
     }
     EXPECT_EQ(prompts, static_cast<size_t>(c.prompts)) << r.err;
+#ifndef _WIN32
+    // Where the drive map puts the file: where the medium goes.
+    EXPECT_NE(r.err.find("'E:\\Disks\\Beta.adf'\r\n(" + dir_ / "e/Disks/Beta.adf" + ")"), std::string::npos) << r.err;
+#endif
   }
 }
 

@@ -156,6 +156,40 @@ TEST_F(OwnCollectionTest, DriveRelativeJobTarget) {
   EXPECT_NE(r.out.find("working folder: " + root_ / "c/Launcher"), std::string::npos) << r.out;
 }
 
+// Paths.ini entries the log passes over in silence: the terminal names
+// each, with the folder tried or the drive missing, whether the run fails or not.
+TEST_F(OwnCollectionTest, UnusedGameFoldersAreNamedOnTheTerminal) {
+  SKIP_ON_WINDOWS("no POSIX terminal on Windows");
+  const std::string quorvel = Stage("app");
+  const std::string paths = root_ / "app/Demo/Paths.ini";
+  const std::string none_tried = Windows(root_ / "app/Spiele");
+  e2e::RunOptions options;
+  options.args = {"db=Demo", "id=3", "wait=1"};
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.set_env = {{"XDG_CACHE_HOME", root_ / "cache"}};
+  options.error_to_terminal = true;
+  struct Case {
+    std::string games;
+    int exit_code;
+  } cases[] = {
+      {"1=Spiele\r\n2=Q:\\Games\r\n3=Demo\\Games\r\n", 0},
+      {"1=Spiele\r\n2=Q:\\Games\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    platform::TestFolder::WriteHost(paths, "[Games]\r\n" + c.games);
+    const e2e::RunResult r = e2e::Run(quorvel, options);
+    if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal here";
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_NE(r.err.find("Quorvel: Paths.ini [Games] 1=Spiele is not used: there is no folder " + none_tried + " (" +
+                         root_ / "app/Spiele" + ")"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Quorvel: Paths.ini [Games] 2=Q:\\Games is not used: there is no drive Q:"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
 TEST_F(OwnCollectionTest, AFailedRunSaysWhyOnTheTerminal) {
   SKIP_ON_WINDOWS("no POSIX terminal on Windows");
   const std::string quorvel = Stage("app");
@@ -170,6 +204,10 @@ TEST_F(OwnCollectionTest, AFailedRunSaysWhyOnTheTerminal) {
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("Quorvel: the run log is " + root_ / "app/Quorvel.log"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Quorvel: " + Windows(root_ / "app/Missing/Missing.mdb") + " is " + root_ /
+                       "app/Missing/Missing.mdb"),
+            std::string::npos)
+      << r.err;
   // A successful run says nothing.
   options.args = {"db=Demo", "id=3", "wait=1"};
   options.set_env = {{"XDG_CACHE_HOME", root_ / "cache"}};
