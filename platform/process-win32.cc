@@ -231,7 +231,7 @@ std::optional<Process> StartProgramWithCommandTail(const std::string& host_progr
   }
   std::string line = "\"" + host_program + "\"";
   if (!command_tail.empty()) line += " " + command_tail;
-  return Start(host_program, line, host_folder, error, nullptr);
+  return Start(host_program, line, host_folder, error);
 }
 
 std::optional<std::string> SearchPath(const std::string& name) {
