@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/test_system.h"
 #include "tests/e2e_support.h"
@@ -237,6 +238,24 @@ TEST_F(LauncherE2eTest, MediaPromptAnsweredFromStandardInput) {
     EXPECT_NE(r.err.find("'E:\\Disks\\Beta.adf'\r\n(" + dir_ / "e/Disks/Beta.adf" + ")"), std::string::npos) << r.err;
 #endif
   }
+}
+
+// A disc drive's root is a game folder of its own even with the disc out:
+// it is asked for, not taken for the launcher's drive.
+TEST_F(LauncherE2eTest, DriveRootWithoutItsDiscIsAskedFor) {
+  SKIP_ON_WINDOWS("the system's drives keep their discs");
+  dir_.UseDrive('F', platform::kDriveCdRom);
+  std::filesystem::remove(dir_ / "f");  // the disc is out
+  dir_.WriteDriveMap("c/Launcher/Drives.ini");
+  dir_.Write("c/Launcher/Db/Paths.ini", "[Games]\r\n1=F:\\\r\n2=\\Games\r\n");
+  e2e::RunResult r = Quorvel({"db=Db", "id=2", "wait=1"}, "i\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("'F:\\Disks\\Beta.adf'"), std::string::npos) << r.err;
+  std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "--> Game path found: [F:\\]"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "--> Attempting to launch found game file [C:\\Games\\Disks\\Beta.adf] in emulator [-1]"),
+            log.end());
 }
 
 TEST_F(LauncherE2eTest, NoArgumentsShowsUsageOnTheConsole) {
