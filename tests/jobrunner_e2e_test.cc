@@ -100,6 +100,17 @@ TEST_F(BrindlowTest, SilentModeReachesTheInterpreter) {
                                              Interpreter("/c\tregsvr32.exe\t/s\tLib\\Player.dll")}));
 }
 
+// Saved by Notepad as "Unicode", in either byte order.
+TEST_F(BrindlowTest, JobFileInUtf16IsRead) {
+  for (bool big_endian : {false, true}) {
+    std::filesystem::remove(log_);
+    e2e::RunResult r = RunBrindlow(e2e::Utf16WithMark(
+        "[Files]\r\nreg=Lib\\Player.dll\r\n[Settings]\r\nmode=silent\r\n", big_endian));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Log(), std::vector<std::string>{Interpreter("/c\tregsvr32.exe\t/s\tLib\\Player.dll")}) << big_endian;
+  }
+}
+
 TEST_F(BrindlowTest, MissingTargetRunsNothing) {
   e2e::RunResult r =
       RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300" + Exe() + "\r\nrun=Missing.exe\r\n");
