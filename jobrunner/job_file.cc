@@ -5,6 +5,7 @@
 #include "jobrunner/line_reader.h"
 #include "platform/ansi_text.h"
 #include "platform/trim.h"
+#include "platform/utf16_file_text.h"
 
 namespace jobrunner {
 
@@ -24,7 +25,8 @@ std::optional<JobKind> KindOf(std::string_view key) {
 }  // namespace
 
 void ReadJobFile(std::string_view content, JobRunnerState* state) {
-  LineReader reader(platform::WithoutUtf8Mark(content));
+  std::string converted;
+  LineReader reader(platform::WithoutByteOrderMark(content, converted));
   std::string section;
   std::string decoded;
   std::string_view raw;

@@ -46,7 +46,9 @@ std::string QuotedIfBlank(const std::string& path) {
 bool RunCommandLine(const std::string& command_line, std::string* error) {
   // A line starting with a blank names no program: its first word is "/c".
   if (command_line.empty() || command_line.front() == ' ' || command_line.front() == '\t') {
-    *error = "no command interpreter is named";
+    // An interpreter that is named but missing left nothing in the line.
+    const std::string named = platform::GetEnv("COMSPEC");
+    *error = named.empty() ? "no command interpreter is named" : "COMSPEC names " + named + ", a file that is not there";
     return false;
   }
   std::optional<std::string> program = FindProgram(platform::SplitCommandLine(command_line).front());

@@ -33,7 +33,9 @@ void Launcher::ResolvePath(const std::string& configured, PathInfo& info) {
   if (full[0] == '\\') full = root + full.substr(1);
   if (full[1] != ':') full = s_.ProgramFolder + full;
   info.FullPath = full;
-  if (s_.Support->FolderExists(full) == kFalse) {
+  // A drive root has no "same folder" elsewhere: a disc drive without its
+  // disc would otherwise become the launcher's whole drive.
+  if (full.size() > 3 && s_.Support->FolderExists(full) == kFalse) {
     const std::string same_on_launcher_drive = root + full.substr(3);
     if (s_.Support->FolderExists(same_on_launcher_drive) == kTrue) info.FullPath = same_on_launcher_drive;
   }

@@ -44,6 +44,8 @@ TEST_F(PathsTest, ResolvesConfiguredFolders) {
       {"E:\\Games\\Amiga", "E:\\Games\\Amiga", "E:\\Games\\Amiga\\", kRemovable},
       {"E:\\Out\\Of\\Drive", "E:\\Out\\Of\\Drive", "E:\\Out\\Of\\Drive\\", kRemovable},  // never tested
       {"F:\\Roms", "F:\\Roms", "F:\\Roms\\", kCdRom},  // no disc in the drive
+      {"F:\\", "F:\\", "F:\\", kCdRom},                  // its root, no disc either
+      {"Q:\\", "Q:\\", "Q:\\", kInvalid},                 // the root of no drive
       {"C:\\Games\\", "C:\\Games\\", "C:\\Games\\", kFixed},
       {"C:\\", "C:\\", "C:\\", kFixed},
       {"C:\\Missing", "C:\\Missing", "C:\\Missing\\", kInvalid},

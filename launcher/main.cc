@@ -26,14 +26,16 @@ int main(int argc, char** argv) {
   const std::string own_name = platform::ProgramFileName();
   if (!own_name.empty()) services.program_name = own_name;
   services.print = [](const std::string& text) { std::fputs(text.c_str(), stdout); };
-  // Someone at a terminal would otherwise see nothing of a failed run. The
-  // line may hold a typed or stored name: the log keeps it as it is, the
-  // terminal gets it without the bytes that would steer it.
+  // A failed run would otherwise show nothing, at a terminal or started by a
+  // frontend that keeps standard error in its own log: one line says why and
+  // where the log is. The line may hold a typed or stored name: the log keeps
+  // it as it is, standard error gets it without the bytes that would steer a
+  // terminal.
+  services.report_failure = [](const std::string& line, const std::string& log_host_path) {
+    std::fprintf(stderr, "Quorvel: %s (the run log is %s)\n", platform::TerminalText(line).c_str(),
+                 platform::TerminalText(log_host_path).c_str());
+  };
   if (platform::StandardErrorIsTerminal()) {
-    services.report_failure = [](const std::string& line, const std::string& log_host_path) {
-      std::fprintf(stderr, "Quorvel: %s\nQuorvel: the run log is %s\n", platform::TerminalText(line).c_str(),
-                   platform::TerminalText(log_host_path).c_str());
-    };
     services.report_note = [](const std::string& note) { std::fprintf(stderr, "Quorvel: %s\n", note.c_str()); };
   }
   launcher::Launcher(std::move(services)).FormLoad();

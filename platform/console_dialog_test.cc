@@ -119,10 +119,10 @@ TEST(ConsoleProgressTest, OneLineRedrawnInPlaceOnATerminal) {
   progress.Expect(4 * kMB);
   progress.Add(kMB);
   std::thread shown([&] { console.ShowProgress(box, progress); });
-  const std::string first = "\r...xxxxx\\G?.zip: 1.0 MB of 4.0 MB (25%)\x1b[K";
+  const std::string first = "\r...xxx\\G?.zip: 1.0 MiB of 4.0 MiB (25%)\x1b[K";
   EXPECT_EQ(ReadUntil(master, first), first);
   progress.Add(kMB);
-  EXPECT_NE(ReadUntil(master, "(50%)\x1b[K").find("\r...xxxxx\\G?.zip: 2.0 MB of 4.0 MB (50%)\x1b[K"),
+  EXPECT_NE(ReadUntil(master, "(50%)\x1b[K").find("\r...xxx\\G?.zip: 2.0 MiB of 4.0 MiB (50%)\x1b[K"),
             std::string::npos);
   progress.Finish();
   shown.join();

@@ -3,12 +3,14 @@
 #include "platform/ansi_text.h"
 #include "platform/letter_case.h"
 #include "platform/trim.h"
+#include "platform/utf16_file_text.h"
 
 namespace platform {
 
 Profile::Profile(std::string_view content) {
   Section* current = nullptr;
-  content = WithoutUtf8Mark(content);
+  std::string converted;
+  content = WithoutByteOrderMark(content, converted);
   std::string decoded;
   size_t pos = 0;
   while (pos < content.size()) {

@@ -2,7 +2,8 @@
 // key names ignore case, blanks around names and values are dropped, one pair
 // of enclosing quotes is dropped from a value, the first matching section and
 // key win, and lines starting with ";" are comments. Text written in the
-// ANSI code page is read as such (ansi_text.h).
+// ANSI code page is read as such (ansi_text.h), and so is UTF-16 with a
+// byte-order mark (utf16_file_text.h).
 #pragma once
 
 #include <optional>

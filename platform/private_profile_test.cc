@@ -47,6 +47,21 @@ TEST(ProfileValue, ReadsLikeWindows) {
   }
 }
 
+// As Notepad saves "Unicode": UTF-16 with a mark, either byte order.
+TEST(ProfileValue, ReadsUtf16WithAMark) {
+  auto utf16 = [](const std::string& ascii, bool big_endian) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  for (bool big_endian : {false, true}) {
+    const std::string ini = utf16("[Games]\r\n1=C:\\Games\r\n", big_endian);
+    EXPECT_EQ(ProfileValue(ini, "games", "1"), "C:\\Games") << big_endian;
+  }
+  // A surrogate without its partner is no character the value could name.
+  EXPECT_EQ(ProfileValue(utf16("[Games]\r\n1=A", false) + std::string("\x00\xD8", 2), "Games", "1"), "A\xEF\xBF\xBD");
+}
+
 TEST(ProfileValue, SurvivesHostileContent) {
   std::string nul_file = std::string("[Games]\0\r\n1=A\0B", 15) + std::string(100000, 'x');
   EXPECT_EQ(ProfileValue(nul_file, "Games", "1"), std::string("A\0B", 3) + std::string(100000, 'x'));

@@ -7,7 +7,7 @@ namespace platform {
 namespace {
 
 std::string Size(uint64_t bytes) {
-  static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+  static const char* const kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
   if (bytes < 1024) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
   double value = static_cast<double>(bytes) / 1024;
   size_t unit = 0;

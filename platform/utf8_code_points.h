@@ -11,6 +11,9 @@ namespace platform {
 
 std::u32string DecodeUtf8(std::string_view text);
 
+// `c` (at most U+10FFFF) appended as UTF-8.
+void AppendUtf8(char32_t c, std::string& out);
+
 // Beyond ASCII; NextCodePoint takes ASCII itself.
 char32_t NextCodePointBeyondAscii(std::string_view text, size_t& i);
 

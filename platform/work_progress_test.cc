@@ -79,12 +79,12 @@ TEST(WorkProgressTest, AmountsNeverShowMoreDoneThanExpected) {
   } cases[] = {
       {0, 0, "0 bytes", -1},
       {1, 0, "1 byte", -1},
-      {1536, 0, "1.5 KB", -1},
-      {5 * kMB, 10 * kMB, "5.0 MB of 10.0 MB", 0.5},
-      {0, 3 * kMB * 1024, "0 bytes of 3.0 GB", 0},
+      {1536, 0, "1.5 KiB", -1},
+      {5 * kMB, 10 * kMB, "5.0 MiB of 10.0 MiB", 0.5},
+      {0, 3 * kMB * 1024, "0 bytes of 3.0 GiB", 0},
       // The headers said less than there was.
-      {11 * kMB, 10 * kMB, "11.0 MB of 11.0 MB", 1},
-      {uint64_t{5} << 50, uint64_t{5} << 50, "5120.0 TB of 5120.0 TB", 1},
+      {11 * kMB, 10 * kMB, "11.0 MiB of 11.0 MiB", 1},
+      {uint64_t{5} << 50, uint64_t{5} << 50, "5120.0 TiB of 5120.0 TiB", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressAmount(c.done, c.expected), c.text);

@@ -11,6 +11,7 @@
 #include "platform/program.h"
 #include "platform/test_folder.h"
 #include "platform/test_run_log.h"
+#include "platform/utf8_code_points.h"
 
 namespace e2e {
 
@@ -185,6 +186,23 @@ std::vector<std::string> RecordedFields(const std::string& path) {
 }
 
 std::string ReadFile(const std::string& path) { return platform::ReadHostFile(path); }
+
+std::string Utf16WithMark(const std::string& text, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&](char32_t u) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += big_endian ? std::string{high, low} : std::string{low, high};
+  };
+  for (char32_t c : platform::DecodeUtf8(text)) {
+    if (c < 0x10000) {
+      unit(c);
+    } else {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
 
 std::string ReadLog(const std::string& path) { return platform::RunLogText(ReadFile(path)); }
 

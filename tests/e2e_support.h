@@ -107,6 +107,9 @@ std::string ReadFile(const std::string& path);
 std::string ReadLog(const std::string& path);
 bool FileExists(const std::string& path);
 
+// `text` (UTF-8) as Notepad saves "Unicode": UTF-16 after a byte-order mark.
+std::string Utf16WithMark(const std::string& text, bool big_endian = false);
+
 // Polls `condition` until it holds or `timeout_ms` has passed.
 bool WaitUntil(const std::function<bool()>& condition, int timeout_ms);
 

@@ -285,7 +285,16 @@ TEST_P(HostileLauncherRun, EndsWithItsOwnLine) {
   const e2e::RunResult r = stage.Quorvel(c.args);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.exit_code, c.exit_code);
-  EXPECT_EQ(r.err, "");
+  if (c.exit_code == 0) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    // One line on standard error, which nothing in it may steer or break.
+    EXPECT_TRUE(r.err.starts_with("Quorvel: ")) << r.err;
+    EXPECT_TRUE(r.err.ends_with(" (the run log is " + stage.LogPath() + ")\n")) << r.err;
+    EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char ch) {
+                return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+              }), 1) << r.err;
+  }
   const std::vector<std::string> log = stage.Log();
   ASSERT_GE(log.size(), 2u);
   EXPECT_EQ(log.back(), "Bye!");

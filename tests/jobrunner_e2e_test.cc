@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,14 +29,16 @@ class BrindlowTest : public testing::Test {
   }
 
   // Runs Brindlow from another folder with the stand-in interpreter.
-  e2e::RunResult RunBrindlow(const std::string& job_file, bool with_interpreter = true) {
+  // `interpreter`: COMSPEC, unset when nullopt.
+  e2e::RunResult RunBrindlow(const std::string& job_file,
+                             const std::optional<std::string>& interpreter = e2e::BuiltProgram("fake_interpreter")) {
     folder_.Write("c/Brindlow.ini", job_file);
     e2e::RunOptions options;
     options.folder = elsewhere_.path();
     options.set_env["FAKE_INTERPRETER_LOG"] = log_;
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};  // boxes on the console
-    if (with_interpreter) {
-      options.set_env["COMSPEC"] = e2e::BuiltProgram("fake_interpreter");
+    if (interpreter) {
+      options.set_env["COMSPEC"] = *interpreter;
     } else {
       options.unset_env.push_back("COMSPEC");
     }
@@ -100,6 +103,17 @@ TEST_F(BrindlowTest, SilentModeReachesTheInterpreter) {
                                              Interpreter("/c\tregsvr32.exe\t/s\tLib\\Player.dll")}));
 }
 
+// Saved by Notepad as "Unicode", in either byte order.
+TEST_F(BrindlowTest, JobFileInUtf16IsRead) {
+  for (bool big_endian : {false, true}) {
+    std::filesystem::remove(log_);
+    e2e::RunResult r = RunBrindlow(e2e::Utf16WithMark(
+        "[Files]\r\nreg=Lib\\Player.dll\r\n[Settings]\r\nmode=silent\r\n", big_endian));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Log(), std::vector<std::string>{Interpreter("/c\tregsvr32.exe\t/s\tLib\\Player.dll")}) << big_endian;
+  }
+}
+
 TEST_F(BrindlowTest, MissingTargetRunsNothing) {
   e2e::RunResult r =
       RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300" + Exe() + "\r\nrun=Missing.exe\r\n");
@@ -161,12 +175,22 @@ TEST_F(BrindlowTest, ProgramsLeftRunningAreReapedOnceEnded) {
 
 TEST_F(BrindlowTest, RegistrationWithoutInterpreterIsSkipped) {
   std::filesystem::remove(folder_ / "c/Drives.ini");  // POSIX: Brindlow's folder lies on Z: now
-  e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300" + Exe() + "\r\n", false);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err,
-            "Brindlow: cannot register Lib\\Player.dll: the command interpreter could not be started "
-            "(no command interpreter is named)\n");
-  EXPECT_EQ(Log(), (std::vector<std::string>{"nap300 start", "nap300 done"}));
+  const std::string missing = elsewhere_ / "no such interpreter";
+  struct Case {
+    std::optional<std::string> comspec;
+    std::string why;
+  } cases[] = {
+      {std::nullopt, "no command interpreter is named"},
+      {missing, "COMSPEC names " + missing + ", a file that is not there"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(log_);
+    e2e::RunResult r = RunBrindlow("[Files]\r\nreg=Lib\\Player.dll\r\nwait=Tools\\nap300" + Exe() + "\r\n", c.comspec);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "Brindlow: cannot register Lib\\Player.dll: the command interpreter could not be started (" +
+                         c.why + ")\n");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"nap300 start", "nap300 done"})) << c.why;
+  }
 }
 
 // Not a check: prints what waiting costs. Run with

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/test_system.h"
 #include "tests/e2e_support.h"
@@ -237,6 +238,51 @@ TEST_F(LauncherE2eTest, MediaPromptAnsweredFromStandardInput) {
     EXPECT_NE(r.err.find("'E:\\Disks\\Beta.adf'\r\n(" + dir_ / "e/Disks/Beta.adf" + ")"), std::string::npos) << r.err;
 #endif
   }
+}
+
+// Every ini file saved by Notepad as "Unicode", in either byte order.
+TEST_F(LauncherE2eTest, IniFilesInUtf16AreRead) {
+  dir_.Claim("c/Temp Ü");
+  dir_.Write("c/Spiele/Über/Disks/Beta.adf", "beta");
+  auto resave = [&](const std::string& file, bool big_endian) {
+    dir_.Write(file, e2e::Utf16WithMark(e2e::ReadFile(dir_ / file), big_endian));
+  };
+#ifndef _WIN32
+  resave("c/Launcher/Drives.ini", false);
+#endif
+  dir_.Write("c/Launcher/Db/Paths.ini", e2e::Utf16WithMark("[Games]\r\n1=\\Spiele\\Über\r\n", true));
+  dir_.Write("c/Launcher/Db/Settings.ini", e2e::Utf16WithMark("[General]\r\nReZipAsk=0\r\n"));
+  dir_.Write("c/Launcher/Vantorra.ini", e2e::Utf16WithMark("[Paths]\r\nTembrel=C:\\Temp Ü\r\n", true));
+  resave("c/Launcher/Db/Emulators.ini", false);
+  e2e::RunResult r = Quorvel({"db=Db", "id=2", "wait=1"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> log = Log();
+  for (const std::string line : {"--> ReZipAsk: [False]", "--> Tembrel path found: [C:\\Temp Ü]",
+                                 "--> Game path found: [C:\\Spiele\\Über]",
+                                 "--> Game Launched by ZANDREL - no errors reported"}) {
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << line;
+  }
+  std::vector<std::string> rec = e2e::RecordedFields(record_);
+  ASSERT_GE(rec.size(), 2u) << r.err;
+  EXPECT_EQ(rec[1], dir_ / "c/Spiele/Über/Disks/Beta.adf");
+}
+
+// A disc drive's root is a game folder of its own even with the disc out:
+// it is asked for, not taken for the launcher's drive.
+TEST_F(LauncherE2eTest, DriveRootWithoutItsDiscIsAskedFor) {
+  SKIP_ON_WINDOWS("the system's drives keep their discs");
+  dir_.UseDrive('F', platform::kDriveCdRom);
+  std::filesystem::remove(dir_ / "f");  // the disc is out
+  dir_.WriteDriveMap("c/Launcher/Drives.ini");
+  dir_.Write("c/Launcher/Db/Paths.ini", "[Games]\r\n1=F:\\\r\n2=\\Games\r\n");
+  e2e::RunResult r = Quorvel({"db=Db", "id=2", "wait=1"}, "i\n");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("'F:\\Disks\\Beta.adf'"), std::string::npos) << r.err;
+  std::vector<std::string> log = Log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "--> Game path found: [F:\\]"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(),
+                      "--> Attempting to launch found game file [C:\\Games\\Disks\\Beta.adf] in emulator [-1]"),
+            log.end());
 }
 
 TEST_F(LauncherE2eTest, NoArgumentsShowsUsageOnTheConsole) {

@@ -190,6 +190,18 @@ TEST_F(OwnCollectionTest, UnusedGameFoldersAreNamedOnTheTerminal) {
   }
 }
 
+// Started by a frontend or a desktop entry, standard error is all there is
+// to see: the failure and the log's place on one line, the line's control
+// characters shown as "?" as on a terminal, and nothing more.
+TEST_F(OwnCollectionTest, AFailedRunSaysWhyOnOneLineWithoutATerminal) {
+  SKIP_ON_WINDOWS("the paths here are seen through Z:");
+  const std::string quorvel = Stage("app");
+  const e2e::RunResult r = Quorvel(quorvel, {"db=Mi\x1b[2Jssing", "id=1"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Quorvel: Database: [" + Windows(root_ / "app/Mi?[2Jssing/Mi?[2Jssing.mdb") +
+                       "] not found (the run log is " + root_ / "app/Quorvel.log" + ")\n");
+}
+
 TEST_F(OwnCollectionTest, AFailedRunSaysWhyOnTheTerminal) {
   SKIP_ON_WINDOWS("no POSIX terminal on Windows");
   const std::string quorvel = Stage("app");
@@ -200,10 +212,10 @@ TEST_F(OwnCollectionTest, AFailedRunSaysWhyOnTheTerminal) {
   const e2e::RunResult r = e2e::Run(quorvel, options);
   if (r.no_terminal) GTEST_SKIP() << "no pseudo-terminal here";
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.err.find("Quorvel: Database: [" + Windows(root_ / "app/Missing/Missing.mdb") + "] not found"),
+  EXPECT_NE(r.err.find("Quorvel: Database: [" + Windows(root_ / "app/Missing/Missing.mdb") +
+                       "] not found (the run log is " + root_ / "app/Quorvel.log" + ")"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("Quorvel: the run log is " + root_ / "app/Quorvel.log"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Quorvel: " + Windows(root_ / "app/Missing/Missing.mdb") + " is " + root_ /
                        "app/Missing/Missing.mdb"),
             std::string::npos)

@@ -260,7 +260,16 @@ bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewri
   return true;
 }
 
+std::string RefusalFor(const platform::FileStatus& current) {
+  // Replacing it would make a read-only archive writable, or someone else's ours.
+  if ((current.permissions & 0222) == 0) return "it is read-only";
+  if (!platform::OwnedByCurrentUser(current) && platform::CurrentUserId() != 0) return "it belongs to another user";
+  return "";
+}
+
 }  // namespace
+
+std::string ReplaceRefusal(const std::string& archive) { return RefusalFor(platform::StatusOf(archive)); }
 
 std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, platform::WorkProgress* progress) {
   auto failing = [&](const char* step) { return fault && fault(step); };
@@ -270,10 +279,8 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
   if (!plan.legacy && !CanWriteFormat(format)) {
     return std::string(ArchiveFormatName(format)) + " archives cannot be written";
   }
-  // Replacing it would make a read-only archive writable, or someone else's ours.
-  if ((current.permissions & 0222) == 0) return "it is read-only";
+  if (std::string refusal = RefusalFor(current); !refusal.empty()) return refusal;
   const bool foreign = !platform::OwnedByCurrentUser(current);
-  if (foreign && platform::CurrentUserId() != 0) return "it belongs to another user";
   // The caller leaves out what CanStoreAddedName refuses; one that slipped
   // through must not fail halfway or come back under another name.
   for (const std::string& path : plan.added) {

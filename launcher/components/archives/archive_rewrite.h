@@ -35,6 +35,10 @@ struct RewritePlan {
 // for the lock) and "replace"; true makes that step fail.
 using RewriteFault = std::function<bool(const std::string& step)>;
 
+// Why the archive may not be replaced at all ("it is read-only", "it belongs
+// to another user"); "" when it may.
+std::string ReplaceRefusal(const std::string& archive);
+
 // "" once the new archive is in place; else why not. A read-only archive, or
 // one that belongs to another user (unless the owner can be kept), is not
 // written. A request to end the program, or a cancel through `progress`,

@@ -73,13 +73,18 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
   auto with_added = [&] { return paths(changes); };
 
   const bool legacy = settings.legacy != kFalse;
+  std::string cannot_write;
   if (!legacy && !CanWriteFormat(plan.format)) {
+    cannot_write = std::string(ArchiveFormatName(plan.format)) +
+                   " archives cannot be written (ReZipLegacy=1 in Settings.ini would rewrite it as a zip archive)";
+  } else if (std::string refusal = ReplaceRefusal(plan.archive); !refusal.empty()) {
+    cannot_write = refusal + "; the archive was left as it was";
+  }
+  if (!cannot_write.empty()) {
     // Nothing can be written, so nothing is asked: only say what is lost.
     if (settings.additional != kReZipZip && settings.additional != kReZipAsk) changes.added.clear();
     if (changes.changed.empty() && changes.added.empty()) return "";
-    return failed(std::string(ArchiveFormatName(plan.format)) +
-                      " archives cannot be written (ReZipLegacy=1 in Settings.ini would rewrite it as a zip archive)",
-                  with_added(), ChangeList(changed, changes.added));
+    return failed(cannot_write, with_added(), ChangeList(changed, changes.added));
   }
 
   // Added files are asked about first: without them there may be nothing to write.

@@ -236,6 +236,30 @@ TEST_F(WriteBackTest, ReadOnlyFormatsSayWhyUnlessLegacy) {
             (std::map<std::string, std::string>{{"GAME.ADF", "disk"}, {"SAVE", "s2"}}));
 }
 
+// An archive that may not be replaced is known before anything is asked:
+// the changes are kept at once, and only that is said.
+TEST_F(WriteBackTest, AReadOnlyArchiveIsNotAskedAbout) {
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}}));
+  std::unique_ptr<UnpackedGame> game = Unpack("Game.zip");
+  Play(*game, "Game.adf", "played");
+  Play(*game, "hiscore", "1");
+  fs::permissions(t_ / "Games/Game.zip", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string bytes = Bytes("Game.zip");
+  platform::ScriptedDialog dialog({DialogAnswer::kYes, DialogAnswer::kYes});
+  const std::string result = game->WriteBack(Settings(true, true, kReZipAsk, true), dialog);
+  const std::string why = "Nothing was written back into C:\\Games\\Game.zip: it is read-only; the archive was left "
+                          "as it was; " + test::KeptInTemp() + "Game.zip ";
+  EXPECT_EQ(result.substr(0, why.size()), why);
+  ASSERT_EQ(dialog.shown().size(), 1u) << dialog.shown()[0].text;
+  EXPECT_EQ(dialog.shown()[0].text, result + "\n\nChanged:\n  Game.adf\n\nAdded:\n  hiscore");
+  EXPECT_EQ(dialog.shown()[0].icon, DialogIcon::kWarning);
+  EXPECT_EQ(Bytes("Game.zip"), bytes);
+  const std::vector<std::string> kept = test::RecoveredFolders(t_ / "Temp");
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(test::FilesIn(kept[0]), (std::map<std::string, std::string>{{"Game.adf", "played"}, {"hiscore", "1"}}));
+  fs::permissions(t_ / "Games/Game.zip", fs::perms::owner_all);
+}
+
 // An emulator that swaps a folder of the game, or the game's folder itself,
 // for a link to files elsewhere never gets those files into the archive.
 TEST_F(WriteBackTest, LinksInTheUnpackedFolderAreNeverFollowed) {
