@@ -230,6 +230,12 @@ int main(int argc, char** argv) {
                      bench::Command{(temp_path / "start_and_wait").string(),
                                     {(temp_path / "idle_program").string()}, "", {}});
   const LauncherRows rows = AddLauncherCases(o, o.bin, temp_path / "launcher", cases);
+  // A whole system's collection in one game folder: a launch costs the same.
+  const fs::path crowded = temp_path / "crowded";
+  StageLauncher(o, o.bin, crowded);
+  for (int i = 0; i < 20000; ++i) WriteText(crowded / ("Games/Filler " + std::to_string(i) + ".adf"), "");
+  cases.emplace_back("Quorvel id=20002, 20,000 files beside the game",
+                     bench::Command{(crowded / "Quorvel").string(), {"db=Big", "id=20002", "wait=1"}, crowded, {}});
   const std::optional<std::string> mdb_export =
       platform::FindOnPath({"mdb-export"}, [](const std::string& candidate) { return platform::FileExists(candidate); });
   if (mdb_export) {

@@ -12,6 +12,7 @@
 
 #include "platform/file_status-posix.h"
 #include "platform/file_system-posix.h"
+#include "platform/folder_listings.h"
 
 namespace platform {
 
@@ -86,6 +87,7 @@ FileStatus StatusOf(const std::string& host_path) {
 }
 
 std::optional<std::vector<std::string>> ListFolder(const std::string& host_folder) {
+  CountFolderListing(host_folder);
   int fd = open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   return NamesIn(fd);

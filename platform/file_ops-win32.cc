@@ -1,6 +1,7 @@
 #include "platform/file_ops.h"
 
 #include "platform/file_system-win32.h"
+#include "platform/folder_listings.h"
 #include "platform/wide_text.h"
 
 namespace platform {
@@ -64,6 +65,7 @@ FileStatus StatusOf(const std::string& host_path) {
 }
 
 std::optional<std::vector<std::string>> ListFolder(const std::string& host_folder) {
+  CountFolderListing(host_folder);
   std::vector<FolderEntry> entries;
   const std::wstring folder = Wide(host_folder);
   const DWORD attributes = GetFileAttributesW(folder.c_str());

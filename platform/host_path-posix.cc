@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/drive_map.h"
+#include "platform/folder_listings.h"
 #include "platform/letter_case.h"
 
 namespace platform {
@@ -22,8 +25,13 @@ bool Exists(const std::string& host) {
   return lstat(host.c_str(), &st) == 0;
 }
 
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
 // The entry of `dir` whose name equals `name` ignoring case, if any.
-std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& name) {
+std::optional<std::string> ListIgnoringCase(const std::string& dir, const std::string& name) {
+  CountFolderListing(dir);
   DIR* d = opendir(dir.c_str());
   if (!d) return std::nullopt;
   std::optional<std::string> found;
@@ -37,8 +45,35 @@ std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::s
   return found;
 }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
+// A launch asks for its game's path many times (found, checked, started); a
+// folder of tens of thousands of names is listed for it once, and the name
+// found is only checked again.
+struct CaseMatches {
+  std::mutex mutex;
+  std::map<std::pair<std::string, std::string>, std::string> found;  // (folder, name as asked) -> name
+};
+
+CaseMatches& Matches() {
+  static CaseMatches* matches = new CaseMatches();  // never destroyed: paths may be asked for during exit
+  return *matches;
+}
+
+std::optional<std::string> FindIgnoringCase(const std::string& dir, const std::string& name) {
+  CaseMatches& matches = Matches();
+  const std::pair<std::string, std::string> key(dir, name);
+  {
+    std::lock_guard<std::mutex> lock(matches.mutex);
+    auto it = matches.found.find(key);
+    if (it != matches.found.end() && Exists(Join(dir, it->second))) return it->second;
+  }
+  std::optional<std::string> found = ListIgnoringCase(dir, name);
+  std::lock_guard<std::mutex> lock(matches.mutex);
+  if (found) {
+    matches.found[key] = *found;
+  } else {
+    matches.found.erase(key);
+  }
+  return found;
 }
 
 std::string HostCurrentFolder() {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/folder_listings.h"
 #include "platform/test_folder.h"
 
 namespace platform {
@@ -53,6 +54,26 @@ TEST_F(HostPathTest, TranslatesWindowsPaths) {
       {"", std::nullopt},
   };
   for (const Case& k : cases) EXPECT_EQ(ToHostPath(k.in), k.want) << k.in;
+}
+
+// A name found only in another case costs one listing of its folder, however
+// often it is asked for; the name found is checked again each time, and a
+// name not found is looked for again.
+TEST_F(HostPathTest, ANameInAnotherCaseListsItsFolderOnce) {
+  const std::string games = dir_ / "c/Games";
+  const std::string disks = games + "/Disks";
+  const uint64_t before = FolderListingsOf(games);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(ToHostPath("C:\\Games\\DISKS\\beta.adf"), disks + "/Beta.ADF");
+  EXPECT_EQ(FolderListingsOf(disks), 1u);
+  EXPECT_EQ(FolderListingsOf(games), before + 1);
+  EXPECT_EQ(ToHostPath("C:\\Games\\Disks\\Beta.ADF"), disks + "/Beta.ADF");
+  EXPECT_EQ(FolderListingsOf(disks), 1u) << "the exact name lists nothing";
+
+  std::filesystem::rename(disks + "/Beta.ADF", disks + "/BETA.adf");
+  EXPECT_EQ(ToHostPath("C:\\Games\\Disks\\beta.adf"), disks + "/BETA.adf");
+  EXPECT_EQ(ToHostPath("C:\\Games\\Disks\\gamma.adf"), disks + "/gamma.adf");
+  dir_.Write("c/Games/Disks/Gamma.ADF", "inserted later");
+  EXPECT_EQ(ToHostPath("C:\\Games\\Disks\\gamma.adf"), disks + "/Gamma.ADF");
 }
 
 TEST_F(HostPathTest, RelativeAndRootedPathsFollowTheCurrentFolder) {

@@ -107,6 +107,16 @@ class InterruptedLaunchE2eTest : public testing::Test {
     return names;
   }
 
+  // The notes of temporary files beside archives in the user's own folder.
+  std::vector<std::string> Notes() const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(launcher::test::OwnFolderIn(Temp()), ec)) {
+      if (e.path().filename().string().rfind("rewrite-", 0) == 0) names.push_back(e.path().string());
+    }
+    return names;
+  }
+
   // The unpacked folders in the user's own folder and the processes their markers name.
   std::vector<std::pair<std::string, std::vector<int>>> Unpacked() const {
     std::vector<std::pair<std::string, std::vector<int>>> found;
@@ -175,6 +185,7 @@ TEST_F(InterruptedLaunchE2eTest, KilledWhileWritingBackTheNextLaunchRemovesWhatW
   });
   ASSERT_TRUE(killed);
   ASSERT_EQ(RewriteFiles().size(), 1u);
+  EXPECT_EQ(Notes().size(), 1u) << "the file is found through its note";
   EXPECT_TRUE(e2e::ReadFile(zip_) == before);
   const fs::path live = fs::path(zip_).parent_path() /
                         (".Marble Run.zip.rewrite-" + std::to_string(platform::CurrentProcessId()) + "-abcdef");
@@ -184,6 +195,7 @@ TEST_F(InterruptedLaunchE2eTest, KilledWhileWritingBackTheNextLaunchRemovesWhatW
   e2e::RunResult r = Launch();
   EXPECT_EQ(r.exit_code, 0) << r.err << Log();
   EXPECT_EQ(RewriteFiles(), std::vector<std::string>{live.string()});
+  EXPECT_TRUE(Notes().empty());
   EXPECT_TRUE(e2e::ReadFile(zip_) == before);
 }
 

@@ -1,7 +1,6 @@
 #include "launcher/components/archives/archive_rewrite.h"
 
 #include <algorithm>
-#include <charconv>
 #include <map>
 #include <set>
 
@@ -9,6 +8,7 @@
 #include "launcher/components/archives/archive_name_storage.h"
 #include "launcher/components/archives/legacy_zip_sink.h"
 #include "launcher/components/archives/libarchive_sink.h"
+#include "launcher/components/archives/rewrite_record.h"
 #include "platform/file_lock.h"
 #include "platform/file_stream.h"
 #include "platform/host_path.h"
@@ -22,8 +22,8 @@ namespace launcher {
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
-constexpr size_t kMaxTempStem = 200;  // keeps the temporary name within NAME_MAX
-constexpr char kTempMark[] = ".rewrite-";
+// Attempts at a temporary name when one is taken (a file an earlier version left).
+constexpr int kTempAttempts = 10;
 
 // Checked between pieces of work, so a request to end leaves no half-written file.
 bool Stopped(const platform::WorkProgress* progress, std::string* error) {
@@ -44,12 +44,25 @@ std::pair<std::string, std::string> SplitPath(const std::string& path) {
   return {platform::HostParentFolder(path), slash == std::string::npos ? path : path.substr(slash + 1)};
 }
 
-// ".<name>.rewrite-": what every temporary file of this archive starts with;
-// the writing process's id follows, then a unique part.
-std::string TempStem(const std::string& name) {
-  std::string stem(1, '.');
-  stem.append(name, 0, kMaxTempStem).append(kTempMark);
-  return stem;
+// The new archive's file beside the old one, and with `records_folder` its
+// note there first (see RewriteRecord).
+std::unique_ptr<platform::OutputFile> CreateTemp(const std::string& archive, const std::string& records_folder,
+                                                 std::unique_ptr<RewriteRecord>* record, std::string* error) {
+  const auto [folder, name] = SplitPath(archive);
+  if (records_folder.empty()) {
+    return platform::OutputFile::CreateUnique(
+        folder, RewriteFileStem(name) + std::to_string(platform::CurrentProcessId()) + "-", error);
+  }
+  for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    record->reset();
+    if (!(*record = RewriteRecord::Write(records_folder, archive, error))) return nullptr;
+    std::unique_ptr<platform::OutputFile> out = platform::OutputFile::CreateNew((*record)->temp_path(), error);
+    if (out) return out;
+    if (platform::StatusOf((*record)->temp_path()).kind == platform::EntryKind::kMissing) break;
+    (*record)->Abandon();  // the name is another's file, never ours to remove
+  }
+  record->reset();
+  return nullptr;
 }
 
 // What was written of one entry, to compare the read-back with.
@@ -290,10 +303,11 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
     }
   }
 
-  const auto [folder, name] = SplitPath(plan.archive);
-  const std::string stem = TempStem(name) + std::to_string(platform::CurrentProcessId()) + "-";
+  const std::string folder = SplitPath(plan.archive).first;
   std::string error;
-  std::unique_ptr<platform::OutputFile> out = platform::OutputFile::CreateUnique(folder, stem, &error);
+  // Declared before the file, so it goes only after the file is gone.
+  std::unique_ptr<RewriteRecord> record;
+  std::unique_ptr<platform::OutputFile> out = CreateTemp(plan.archive, plan.records, &record, &error);
   if (!out) return "a new archive cannot be made beside it: " + error;
   TempFile temp(out->path());
   platform::SetPermissions(out->path(), plan.unpacked.permissions & 0777);
@@ -346,25 +360,5 @@ uint64_t RewriteBytes(const RewritePlan& plan) {
 }
 
 bool ArchiveChangedSince(const RewritePlan& plan) { return !SameFile(platform::StatusOf(plan.archive), plan.unpacked); }
-
-void RemoveStaleRewriteFiles(const std::string& archive) {
-  const auto [folder, name] = SplitPath(archive);
-  const std::string stem = TempStem(name);
-  std::optional<std::vector<std::string>> names = platform::ListFolder(folder);
-  if (!names) return;
-  for (const std::string& entry : *names) {
-    if (entry.size() <= stem.size() || entry.compare(0, stem.size(), stem) != 0) continue;
-    // "<pid>-XXXXXX": only a file whose writer is known to have ended goes.
-    const std::string rest = entry.substr(stem.size());
-    const size_t dash = rest.find('-');
-    if (dash == 0 || dash == std::string::npos || rest.size() - dash - 1 != 6) continue;
-    int64_t pid = 0;
-    auto [stop, ec] = std::from_chars(rest.data(), rest.data() + dash, pid);
-    if (ec != std::errc() || stop != rest.data() + dash || platform::ProcessIsRunning(pid)) continue;
-    const std::string path = folder + "/" + entry;
-    const platform::FileStatus status = platform::StatusOf(path);
-    if (status.kind == platform::EntryKind::kFile && platform::OwnedByCurrentUser(status)) platform::RemoveTree(path);
-  }
-}
 
 }  // namespace launcher

@@ -29,6 +29,9 @@ struct RewritePlan {
   // archive is unchanged and the replacing one step for every run; "" when
   // nothing else writes the archive.
   std::string lock;
+  // The user's own folder, where the temporary file beside the archive is
+  // noted while it exists (see RewriteRecord); "" for no note.
+  std::string records;
 };
 
 // For tests: asked before the steps "write", "verify", "lock" (before waiting
@@ -53,9 +56,5 @@ uint64_t RewriteBytes(const RewritePlan& plan);
 // Whether the archive is no longer the file that was unpacked (written or
 // replaced since, or gone).
 bool ArchiveChangedSince(const RewritePlan& plan);
-
-// Removes temporary files of this archive that earlier runs left beside it
-// (killed while writing), once the process that wrote each has ended.
-void RemoveStaleRewriteFiles(const std::string& archive);
 
 }  // namespace launcher

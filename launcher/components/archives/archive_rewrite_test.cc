@@ -372,6 +372,44 @@ TEST_F(ArchiveRewriteTest, KeepsTheArchivesPermissions) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// While the new archive is written, a note in the user's own folder names it,
+// so a later launch finds it if this one is killed; once it has taken the old
+// one's place or is gone, so is the note.
+TEST_F(ArchiveRewriteTest, TheNewArchiveIsNotedInTheOwnFolderWhileItExists) {
+  const std::string own = test::OwnFolderIn(t_ / "Temp");
+  auto notes = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : Names(own)) {
+      if (name.rfind("rewrite-", 0) == 0) found.push_back(name);
+    }
+    return found;
+  };
+  for (const std::string failing : {"", "replace"}) {
+    ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}}));
+    std::unique_ptr<UnpackedGame> game = Unpack(t_ / "Games/Game.zip");
+    platform::TestFolder::WriteHost(game->folder() + "/Game.adf", "played");
+    std::vector<std::string> while_writing, beside;
+    std::string note;
+    platform::ScriptedDialog dialog;
+    const std::string result = game->WriteBack(kWriteBack, dialog, [&](const std::string& at) {
+      if (at == "verify") {
+        while_writing = notes();
+        beside = Names(t_ / "Games");
+        if (while_writing.size() == 1) note = platform::ReadHostFile(own + "/" + while_writing[0]);
+      }
+      return at == failing;
+    });
+    EXPECT_EQ(result.empty(), failing.empty()) << failing << result;
+    ASSERT_EQ(while_writing.size(), 1u) << failing;
+    const std::string unique = while_writing[0].substr(std::string("rewrite-").size());
+    EXPECT_EQ(beside, (std::vector<std::string>{".Game.zip.rewrite-" + unique, "Game.zip"})) << failing;
+    const std::string archive = platform::RealPath(t_ / "Games/Game.zip").value_or("");
+    EXPECT_EQ(note, "Quorvel rewrite\n" + std::to_string(archive.size()) + "\n" + archive);
+    EXPECT_TRUE(notes().empty()) << failing;
+    EXPECT_EQ(Names(t_ / "Games"), std::vector<std::string>{"Game.zip"}) << failing;
+  }
+}
+
 // An archive shared through a group stays in it (where the user may give
 // files that group), with its mode.
 TEST_F(ArchiveRewriteTest, KeepsTheArchivesGroup) {

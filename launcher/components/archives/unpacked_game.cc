@@ -6,7 +6,9 @@
 #include "launcher/components/archives/archive_recovery.h"
 #include "launcher/components/archives/archive_unpack.h"
 #include "launcher/components/archives/file_to_run.h"
+#include "launcher/components/archives/rewrite_record.h"
 #include "platform/file_ops.h"
+#include "platform/host_path.h"
 #include "platform/host_separators.h"
 
 namespace launcher {
@@ -43,8 +45,6 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   // Written back to where the data lives, not over a link pointing there.
   std::optional<std::string> archive = platform::RealPath(request.archive);
   if (!archive) return fail("cannot be found");
-  // What a launcher killed while writing this archive back left beside it.
-  RemoveStaleRewriteFiles(*archive);
   const platform::FileStatus status = platform::StatusOf(*archive);
 
   ArchiveReader reader;
@@ -68,6 +68,10 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   std::string error;
   game->folder_ = UnpackFolder::Create(request.temp_folder, &error);
   if (!game->folder_) return fail("cannot be unpacked: " + error);
+  // What a launcher killed while writing this archive back left beside it,
+  // found through its notes: the archive's own folder may be huge.
+  const std::string own = platform::HostParentFolder(game->folder_->path());
+  RemoveStaleRewriteFiles(own, *archive);
   game->temp_host_ = game->folder_->temp();
   game->content_ = game->folder_->content();
 
@@ -94,6 +98,7 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   game->plan_.format = reader.format();
   game->plan_.folder = game->content_;
   game->plan_.lock = WriteBackLock(game->folder_->path());
+  game->plan_.records = own;
   game->plan_.entries = std::move(unpacked.entries);
   outcome.game = std::move(game);
   return outcome;

@@ -9,6 +9,7 @@
 #include "launcher/components/archives/leftover_folders.h"
 #include "launcher/components/archives/test_archives.h"
 #include "launcher/components/archives/test_own_folder.h"
+#include "platform/folder_listings.h"
 #include "platform/process_status.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
@@ -74,6 +75,17 @@ TEST_F(UnpackedGameTest, NonArchivePassesThroughUntouched) {
   EXPECT_EQ(outcome.error, "");
   EXPECT_EQ(platform::ReadHostFile(t_ / "Games/Game.adf"), disk);
   EXPECT_TRUE(TempIsEmpty());
+}
+
+// A game folder may hold a whole collection, on a network share: neither a
+// plain game nor an archive has its folder listed.
+TEST_F(UnpackedGameTest, TheGameFolderIsNeverListed) {
+  t_.Write("Games/Game.adf", std::string(512, '\0') + "not an archive");
+  ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}}));
+  EXPECT_FALSE(Unpack("Game.adf", "Game.adf").game);
+  UnpackOutcome archive = Unpack("Game.zip");
+  EXPECT_TRUE(archive.game) << archive.error;
+  EXPECT_EQ(platform::FolderListingsOf(t_ / "Games"), 0u);
 }
 
 TEST_F(UnpackedGameTest, FailuresNameTheArchiveAndLeaveNothing) {
