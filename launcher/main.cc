@@ -36,7 +36,9 @@ int main(int argc, char** argv) {
                  platform::TerminalText(log_host_path).c_str());
   };
   if (platform::StandardErrorIsTerminal()) {
-    services.report_note = [](const std::string& note) { std::fprintf(stderr, "Quorvel: %s\n", note.c_str()); };
+    services.report_note = [](const std::string& note) {
+      std::fprintf(stderr, "Quorvel: %s\n", platform::TerminalText(note).c_str());
+    };
   }
   launcher::Launcher(std::move(services)).FormLoad();
 }
