@@ -93,8 +93,12 @@ TEST(RewriteRecordTest, RemovesWhatNotesOfEndedWritersNameBesideTheArchive) {
   }
   RemoveStaleRewriteFiles(t / "Own", archive);
   for (const Case& c : cases) {
-    if (!c.file.empty()) EXPECT_EQ(fs::exists(t / ("Games/" + c.file)), !c.file_goes) << c.what;
-    if (!c.note_name.empty()) EXPECT_EQ(fs::exists(t / ("Own/" + c.note_name)), !c.note_goes) << c.what;
+    if (!c.file.empty()) {
+      EXPECT_EQ(fs::exists(t / ("Games/" + c.file)), !c.file_goes) << c.what;
+    }
+    if (!c.note_name.empty()) {
+      EXPECT_EQ(fs::exists(t / ("Own/" + c.note_name)), !c.note_goes) << c.what;
+    }
   }
   EXPECT_TRUE(fs::exists(archive) && fs::exists(other));
   EXPECT_EQ(platform::FolderListingsOf(t / "Games"), 0u);
