@@ -6,7 +6,10 @@
 // (default 0). With RECORD_PARENT_MAPS_TO set it also copies the memory map
 // of the program that started it there, to show which libraries it loaded
 // (POSIX only).
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -15,6 +18,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+namespace {
+
+std::string Utf8(const std::u8string& text) { return std::string(text.begin(), text.end()); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const char* out_path = std::getenv("RECORD_ARGS_TO");
@@ -26,12 +35,30 @@ int main(int argc, char** argv) {
     if (!(out << maps.rdbuf())) return 2;
   }
 #endif
-  std::string record = std::filesystem::current_path().string();
+  std::string record = Utf8(std::filesystem::current_path().u8string());
   record.push_back('\0');
+#ifdef _WIN32
+  // The arguments as the launcher passed them, not squeezed through the ANSI
+  // code page, in the UTF-8 the tests compare with.
+  (void)argc;
+  (void)argv;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return 2;
+  for (int i = 1; i < count; ++i) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string arg(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, arg.data(), size, nullptr, nullptr);
+    record += arg;
+    record.push_back('\0');
+  }
+  LocalFree(wide);
+#else
   for (int i = 1; i < argc; ++i) {
     record += argv[i];
     record.push_back('\0');
   }
+#endif
   if (const char* names = std::getenv("RECORD_ENV")) {
     std::istringstream in(names);
     for (std::string name; in >> name;) {
