@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/utf8_code_points.h"
+
 namespace launcher {
 
 namespace {
+
+using platform::PutUtf8;
 
 bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -16,26 +20,6 @@ bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // so that a long text costs no check or call a character. The loops keep the
 // write position in a local: stores through it could otherwise change any
 // variable they read it from.
-
-// The UTF-8 of a code point that is no surrogate; past it.
-char* PutUtf8(char32_t c, char* w) {
-  if (c < 0x80) {
-    *w++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *w++ = static_cast<char>(0xC0 | (c >> 6));
-    *w++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *w++ = static_cast<char>(0xE0 | (c >> 12));
-    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *w++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *w++ = static_cast<char>(0xF0 | (c >> 18));
-    *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *w++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return w;
-}
 
 // One UTF-16 unit: a high surrogate waits in `pending` for its partner; one
 // left alone, or a low one without it, becomes U+FFFD.
