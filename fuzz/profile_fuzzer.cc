@@ -19,7 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string appended = std::string(content) + "\r\n[Fuzz Section 7]\r\nfuzzkey = fuzz value\r\n";
   const std::optional<std::string> value = platform::Profile(appended).Value("fuzz section 7", "FUZZKEY");
-  // Unless the input already opened that section, which then wins.
-  if (content.find('[') == std::string_view::npos && value != "fuzz value") std::abort();
+  // Unless the input already opened that section, which then wins, or starts
+  // with a UTF-16 mark, which makes the appended bytes UTF-16 too.
+  const bool utf16 = content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF");
+  if (!utf16 && content.find('[') == std::string_view::npos && value != "fuzz value") std::abort();
   return 0;
 }
