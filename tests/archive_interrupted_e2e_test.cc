@@ -168,6 +168,7 @@ TEST_F(InterruptedLaunchE2eTest, AskedToEndWhileWritingBackKeepsTheArchiveAndThe
     const std::vector<std::string> kept = launcher::test::RecoveredFolders(Temp());
     ASSERT_EQ(kept.size(), kept_before + 1) << name;
     EXPECT_TRUE(e2e::ReadFile(kept.back() + "/Marble Run.adf") == disk + " + saved") << name;
+    EXPECT_NE(log.find(" (" + kept.back() + ")\r\nBye!"), std::string::npos) << name << ": the folder here" << log;
     EXPECT_TRUE(Unpacked().empty()) << name;
   }
 #endif
