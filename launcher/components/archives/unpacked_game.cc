@@ -6,6 +6,7 @@
 #include "launcher/components/archives/file_to_run.h"
 #include "launcher/components/archives/rewrite_record.h"
 #include "launcher/components/archives/temp_display.h"
+#include "launcher/components/archives/unpack_record.h"
 #include "platform/file_ops.h"
 #include "platform/host_path.h"
 
@@ -88,7 +89,8 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   std::optional<size_t> chosen = ChooseFileToRun(unpacked.entries, request.file_to_run, request.filename_index, &error);
   if (!chosen) return fail(error);
   game->run_file_ = game->content_ + "/" + unpacked.entries[*chosen].path;
-  if (!game->folder_->MarkUnpacked(*archive))
+  const UnpackRecord record{request.display, status, reader.format(), unpacked.entries};
+  if (!game->folder_->MarkUnpacked(*archive, UnpackRecordText(record)))
     return fail("cannot be unpacked: " + game->folder_->path() + " cannot be written");
 
   game->plan_.archive = *archive;
