@@ -11,6 +11,7 @@
 #include "launcher/components/launch_engine/launch_engine.h"
 #include "launcher/components/support_component.h"
 #include "launcher/launcher_state.h"
+#include "platform/desktop_notice.h"
 #include "platform/dialog.h"
 #include "platform/files.h"
 
@@ -31,6 +32,11 @@ struct LauncherServices {
   std::string argument_text;
   // Told the line that ended a run in failure, and the run log's host path.
   std::function<void(const std::string& line, const std::string& log_host_path)> report_failure;
+  // Where the run was started, and how a failure reaches a person at a
+  // desktop with no terminal: called with the same line and log path as
+  // report_failure when FailureNoticeWanted says so.
+  platform::DesktopSession session;
+  std::function<void(const std::string& line, const std::string& log_host_path)> notify_failure;
   // Told what a person at a terminal can act on beyond the log's fixed
   // lines: where a path lies on this system, why a game folder is unusable.
   std::function<void(const std::string& note)> report_note;
@@ -80,6 +86,8 @@ class Launcher {
  private:
   // For a person at a terminal (see LauncherServices::report_note).
   void Note(const std::string& text);
+  // The failure as a desktop notice, where one is wanted.
+  void NotifyFailure(const std::string& line, const std::string& log_host_path);
   // The notes of a failure line: where each path in brackets lies here.
   void NoteHostPaths(const std::string& line);
   // Why ResolvePath found a configured folder unusable, for a person.

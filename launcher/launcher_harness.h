@@ -110,6 +110,8 @@ class LauncherHarness {
   };
   std::function<std::unique_ptr<DatabaseEngine>()> create_database_engine;
   std::function<void(const std::string&, const std::string&)> report_failure;
+  platform::DesktopSession session;
+  std::function<void(const std::string&, const std::string&)> notify_failure;
   // Inspects the state after the run.
   std::function<void(const LauncherState&)> inspect;
 
@@ -144,6 +146,8 @@ class LauncherHarness {
     services.version_minor = 0;
     services.argument_text = argument_text;
     services.report_failure = report_failure;
+    services.session = session;
+    services.notify_failure = notify_failure;
     Result r;
     platform::SetEndProcessHook([](int code) { throw ProcessEnded{code}; });
     Launcher launcher(std::move(services));

@@ -6,6 +6,7 @@
 #include "launcher/components/launch_engine/emulator_engine.h"
 #include "launcher/components/local_support_component.h"
 #include "launcher/launcher.h"
+#include "platform/desktop_notice.h"
 #include "platform/dialog.h"
 #include "platform/program.h"
 #include "platform/terminal_text.h"
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
   services.report_failure = [](const std::string& line, const std::string& log_host_path) {
     std::fprintf(stderr, "Quorvel: %s (the run log is %s)\n", platform::TerminalText(line).c_str(),
                  platform::TerminalText(log_host_path).c_str());
+  };
+  // Started from a desktop entry or a frontend, no one reads standard error:
+  // the session's notification service shows the same line.
+  services.session = platform::CurrentDesktopSession();
+  services.notify_failure = [](const std::string& line, const std::string& log_host_path) {
+    platform::SendDesktopNotice("Quorvel", line + "\nThe run log is " + log_host_path);
   };
   if (platform::StandardErrorIsTerminal()) {
     services.report_note = [](const std::string& note) {

@@ -2,6 +2,7 @@
 #include <exception>
 #include <optional>
 
+#include "launcher/failure_notice.h"
 #include "launcher/launcher.h"
 #include "launcher/runtime_error.h"
 #include "platform/host_path.h"
@@ -67,13 +68,24 @@ void Launcher::WriteLog(const std::string& text, int32_t flag) {
   }
   if (flag == 0) {
     exit_code_ = 1;
-    if (services_.report_failure) {
-      std::optional<std::string> host = platform::ToHostPath(s_.ProgramFolder + "Quorvel.log");
-      services_.report_failure(text, host ? *host : s_.ProgramFolder + "Quorvel.log");
-    }
+    std::optional<std::string> host = platform::ToHostPath(s_.ProgramFolder + "Quorvel.log");
+    const std::string log_path = host ? *host : s_.ProgramFolder + "Quorvel.log";
+    if (services_.report_failure) services_.report_failure(text, log_path);
+    NotifyFailure(text, log_path);
     NoteHostPaths(text);
     QuitLauncher();
   }
+}
+
+void Launcher::NotifyFailure(const std::string& line, const std::string& log_host_path) {
+  if (!services_.notify_failure) return;
+  std::string setting;
+  // A setting that cannot be read leaves notices as they are by default.
+  try {
+    if (s_.Support) setting = s_.Support->ReadIniValue(kNoticeSection, kNoticeKey, "", s_.ProgramFolder + "Vantorra.ini");
+  } catch (const std::exception&) {
+  }
+  if (FailureNoticeWanted(services_.session, setting)) services_.notify_failure(line, log_host_path);
 }
 
 void Launcher::Note(const std::string& text) {

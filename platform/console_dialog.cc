@@ -27,6 +27,8 @@ std::vector<Choice> ChoicesFor(DialogButtons buttons) {
       return {{DialogAnswer::kAbort, "Abort"}, {DialogAnswer::kRetry, "Retry"}, {DialogAnswer::kIgnore, "Ignore"}};
     case DialogButtons::kYesNo:
       return {{DialogAnswer::kYes, "Yes"}, {DialogAnswer::kNo, "No"}};
+    case DialogButtons::kRetryCancel:
+      return {{DialogAnswer::kRetry, "Retry"}, {DialogAnswer::kCancel, "Cancel"}};
     case DialogButtons::kOk:
       break;
   }

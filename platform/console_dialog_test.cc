@@ -62,6 +62,8 @@ TEST(ConsoleDialogTest, AsksAgainUntilAButtonIsNamed) {
       {kAri, DialogAnswer::kAbort, "\nretry\n", DialogAnswer::kAbort, 0},      // Enter: the default
       {kYesNo, DialogAnswer::kNo, "maybe\ny\n", DialogAnswer::kYes, 1},
       {kYesNo, DialogAnswer::kYes, "", DialogAnswer::kYes, 0},
+      {DialogButtons::kRetryCancel, DialogAnswer::kCancel, "yes\nr\n", DialogAnswer::kRetry, 1},
+      {DialogButtons::kRetryCancel, DialogAnswer::kCancel, "", DialogAnswer::kCancel, 0},
       {DialogButtons::kOk, DialogAnswer::kOk, "whatever\n", DialogAnswer::kOk, 0},  // nothing is read
   };
   for (const Case& c : cases) {

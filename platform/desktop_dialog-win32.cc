@@ -35,6 +35,8 @@ UINT ButtonFlags(DialogButtons buttons) {
       return MB_ABORTRETRYIGNORE;
     case DialogButtons::kYesNo:
       return MB_YESNO;
+    case DialogButtons::kRetryCancel:
+      return MB_RETRYCANCEL;
     case DialogButtons::kOk:
       break;
   }

@@ -90,6 +90,8 @@ std::vector<DialogButton> ButtonsOf(DialogButtons buttons) {
               {DialogAnswer::kIgnore, "_Ignore", 'i'}};
     case DialogButtons::kYesNo:
       return {{DialogAnswer::kYes, "_Yes", 'y'}, {DialogAnswer::kNo, "_No", 'n'}};
+    case DialogButtons::kRetryCancel:
+      return {{DialogAnswer::kRetry, "_Retry", 'r'}, {DialogAnswer::kCancel, "_Cancel", 'c'}};
     case DialogButtons::kOk:
       break;
   }

@@ -55,6 +55,8 @@ TEST(DesktopDialogButtons, DefaultResponsesAndKeys) {
       {DialogButtons::kAbortRetryIgnore, U'I', DialogAnswer::kIgnore},
       {DialogButtons::kAbortRetryIgnore, U'y', std::nullopt},
       {DialogButtons::kYesNo, U'n', DialogAnswer::kNo},
+      {DialogButtons::kRetryCancel, U'c', DialogAnswer::kCancel},
+      {DialogButtons::kRetryCancel, U'R', DialogAnswer::kRetry},
       {DialogButtons::kOk, U'o', std::nullopt},  // OK has Enter, no letter
       {DialogButtons::kYesNo, U'\u00F1', std::nullopt},
   };

@@ -9,7 +9,7 @@
 namespace platform {
 
 enum class DialogIcon { kNone, kCritical, kWarning, kInformation };
-enum class DialogButtons { kOk, kAbortRetryIgnore, kYesNo };
+enum class DialogButtons { kOk, kAbortRetryIgnore, kYesNo, kRetryCancel };
 // Windows' answer numbers.
 enum class DialogAnswer { kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7 };
 

@@ -85,9 +85,10 @@ class InterruptedLaunchE2eTest : public testing::Test {
                                                     e2e::kExe + "\r\nArguments=" + arguments + "\r\n");
   }
 
-  e2e::RunResult Launch(std::function<void(int)> while_running = {}) {
+  e2e::RunResult Launch(std::function<void(int)> while_running = {}, bool wait = true) {
     e2e::RunOptions options;
-    options.args = {"db=Demo", "fn=Marble Run.zip", "wait=1"};
+    options.args = {"db=Demo", "fn=Marble Run.zip"};
+    if (wait) options.args.push_back("wait=1");
     options.args_as_typed = true;  // Windows: the command line a user types
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
     options.folder = dir_.path();
@@ -96,6 +97,21 @@ class InterruptedLaunchE2eTest : public testing::Test {
   }
 
   std::string Log() const { return e2e::ReadLog(dir_ / "c/Launcher/Quorvel.log"); }
+  std::string EngineLog() const { return e2e::ReadFile(dir_ / "c/Launcher/Quorvel-launch.log"); }
+
+  // A launch without wait=1 whose emulator appends " + saved" to the game
+  // and ends; returns once it has ended.
+  void PlayWithoutWaiting() {
+    Emulator("edit_game", "'\"%ROM%\" \" + saved\"'");
+    e2e::RunResult r = Launch({}, false);
+    ASSERT_EQ(r.exit_code, 0) << r.err << Log();
+    ASSERT_EQ(Unpacked().size(), 1u);
+    const auto [folder, pids] = Unpacked()[0];
+    ASSERT_EQ(pids.size(), 1u) << "the folder is left to the emulator";
+    ASSERT_TRUE(e2e::WaitUntil(
+        [&] { return !platform::ProcessIsRunning(pids[0]) && e2e::FileExists(folder + "/game/Marble Run.adf"); },
+        20000));
+  }
   std::string Temp() const { return dir_ / "c/Tembrel"; }
 
   // The temporary files beside the archive.
@@ -168,16 +184,19 @@ TEST_F(InterruptedLaunchE2eTest, AskedToEndWhileWritingBackKeepsTheArchiveAndThe
     const std::vector<std::string> kept = launcher::test::RecoveredFolders(Temp());
     ASSERT_EQ(kept.size(), kept_before + 1) << name;
     EXPECT_TRUE(e2e::ReadFile(kept.back() + "/Marble Run.adf") == disk + " + saved") << name;
+    EXPECT_NE(log.find(" (" + kept.back() + ")\r\nBye!"), std::string::npos) << name << ": the folder here" << log;
     EXPECT_TRUE(Unpacked().empty()) << name;
   }
 #endif
 }
 
 // kill -9 while writing back leaves the temporary file; the next launch of
-// the archive removes it, but never one whose writer still runs.
+// the archive removes it, but never one whose writer still runs, and writes
+// back what the killed run's game saved.
 TEST_F(InterruptedLaunchE2eTest, KilledWhileWritingBackTheNextLaunchRemovesWhatWasLeft) {
   Emulator("edit_game", "'\"%ROM%\" \" + saved\"'");
-  ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", Noise(10 << 20)}}));
+  const std::string disk = Noise(10 << 20);
+  ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", disk}}));
   const std::string before = e2e::ReadFile(zip_);
   bool killed = false;
   Launch([&](int pid) {
@@ -196,12 +215,15 @@ TEST_F(InterruptedLaunchE2eTest, KilledWhileWritingBackTheNextLaunchRemovesWhatW
   EXPECT_EQ(r.exit_code, 0) << r.err << Log();
   EXPECT_EQ(RewriteFiles(), std::vector<std::string>{live.string()});
   EXPECT_TRUE(Notes().empty());
-  EXPECT_TRUE(e2e::ReadFile(zip_) == before);
+  const std::map<std::string, std::string> files = launcher::test::ReadArchive(zip_);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files.begin()->second == disk + " + saved");
+  EXPECT_TRUE(launcher::test::RecoveredFolders(Temp()).empty());
 }
 
 // A waited launch whose launcher is killed while the emulator still plays:
 // later launches leave the folder to the emulator, and once it has ended,
-// keep what it saved before removing the folder.
+// write back what it saved before removing the folder.
 TEST_F(InterruptedLaunchE2eTest, KilledLauncherLeavesTheFolderToItsEmulator) {
   ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", "disk"}}));
   Emulator("sleep_then_touch", "3000 %ROMDIR%/saved");
@@ -229,17 +251,17 @@ TEST_F(InterruptedLaunchE2eTest, KilledLauncherLeavesTheFolderToItsEmulator) {
   e2e::RunResult after = Launch();
   EXPECT_EQ(after.exit_code, 0) << after.err << Log();
   EXPECT_FALSE(fs::exists(folder));
-  const std::vector<std::string> kept = launcher::test::RecoveredFolders(Temp());
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_EQ(launcher::test::FilesIn(kept[0]), (std::map<std::string, std::string>{{"saved", "done\n"}}));
+  EXPECT_TRUE(launcher::test::RecoveredFolders(Temp()).empty());
+  EXPECT_EQ(launcher::test::ReadArchive(zip_),
+            (std::map<std::string, std::string>{{"Marble Run.adf", "disk"}, {"saved", "done\n"}}));
 }
 
 // The unpacked folder stays in use while anything started for the game runs,
 // whatever the marker says: an emulator that leaves the playing to a program
 // of its own and ends at once, and a launcher killed before its marker named
 // the emulator (the marker is put back to that state). The folder outlives
-// other launches meanwhile; once the player has ended, a launch keeps what
-// it saved.
+// other launches meanwhile; once the player has ended, a launch writes back
+// what it saved.
 TEST_F(InterruptedLaunchE2eTest, TheFolderStaysWhileAnythingStartedForTheGameRuns) {
   const std::string gate = dir_ / "gate";
   struct Case {
@@ -250,7 +272,6 @@ TEST_F(InterruptedLaunchE2eTest, TheFolderStaysWhileAnythingStartedForTheGameRun
       {"the emulator's own program", "'\"" + gate + "\" \"%ROM%\" \" + saved\"'", false},
       {"the launcher killed at once", "'--player \"" + gate + "\" \"%ROM%\" \" + saved\"'", true},
   };
-  size_t kept_before = 0;
   for (const Case& c : cases) {
 #ifdef _WIN32
     // Under Wine the folder of a killed launcher outlives its player: not
@@ -284,9 +305,8 @@ TEST_F(InterruptedLaunchE2eTest, TheFolderStaysWhileAnythingStartedForTheGameRun
     e2e::RunResult after = Launch();
     EXPECT_EQ(after.exit_code, 0) << c.what << after.err << Log();
     EXPECT_FALSE(fs::exists(folder)) << c.what;
-    const std::vector<std::string> kept = launcher::test::RecoveredFolders(Temp());
-    ASSERT_EQ(kept.size(), ++kept_before) << c.what;
-    EXPECT_EQ(launcher::test::FilesIn(kept.back()),
+    EXPECT_TRUE(launcher::test::RecoveredFolders(Temp()).empty()) << c.what;
+    EXPECT_EQ(launcher::test::ReadArchive(zip_),
               (std::map<std::string, std::string>{{"Marble Run.adf", "disk + saved"}}))
         << c.what;
   }
@@ -323,6 +343,80 @@ TEST_F(InterruptedLaunchE2eTest, KeyboardInterruptWhilePlayingIsLeftToTheEmulato
         << name;
   }
 #endif
+}
+
+// A game started without wait=1 gets what it saved written back by the next
+// launch, before that launch unpacks the game again: its emulator plays on
+// from the save.
+TEST_F(InterruptedLaunchE2eTest, AnUnwaitedRunsSaveIsWrittenBackByTheNextLaunch) {
+  ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", "disk"}}));
+  PlayWithoutWaiting();
+  EXPECT_EQ(launcher::test::ReadArchive(zip_), (std::map<std::string, std::string>{{"Marble Run.adf", "disk"}}))
+      << "written back before the next launch";
+
+  Emulator("edit_game", "'\"%ROM%\" \" + again\"'");
+  e2e::RunResult r = Launch();
+  EXPECT_EQ(r.exit_code, 0) << r.err << Log();
+  EXPECT_EQ(launcher::test::ReadArchive(zip_),
+            (std::map<std::string, std::string>{{"Marble Run.adf", "disk + saved + again"}}));
+  EXPECT_NE(EngineLog().find("Earlier run: C:\\Launcher\\Demo\\Games\\Marble Run.zip: written back"),
+            std::string::npos)
+      << EngineLog();
+  EXPECT_TRUE(launcher::test::RecoveredFolders(Temp()).empty());
+  EXPECT_TRUE(Unpacked().empty());
+}
+
+// An archive that changed after the unwaited run unpacked it is not written
+// over: the save is kept, and the next launch says where, in its engine log
+// and (ReZipNotify) in a box, naming the folder on this system too.
+TEST_F(InterruptedLaunchE2eTest, AnEarlierRunsSaveIsKeptWhenItsArchiveChangedSince) {
+  dir_.Write("c/Launcher/Demo/Settings.ini",
+             "[General]\r\nReZipGames=1\r\nReZipAsk=0\r\nReZipNotify=1\r\nReZipLegacy=0\r\nReZipAdditional=1\r\n");
+  ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", "disk"}}));
+  PlayWithoutWaiting();
+  ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", "another disk"}}));
+
+  Emulator("record_args", "\"%ROM%\"");
+  e2e::RunResult r = Launch();
+  EXPECT_EQ(r.exit_code, 0) << r.err << Log();
+  EXPECT_EQ(launcher::test::ReadArchive(zip_),
+            (std::map<std::string, std::string>{{"Marble Run.adf", "another disk"}}));
+  const std::vector<std::string> kept = launcher::test::RecoveredFolders(Temp());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(launcher::test::FilesIn(kept[0]),
+            (std::map<std::string, std::string>{{"Marble Run.adf", "disk + saved"}}));
+  const std::string where = "changes from an earlier run were kept in C:\\Tembrel\\Quorvel-" +
+                            std::to_string(platform::CurrentUserId()) + "\\Recovered\\Marble Run.zip ";
+  const std::string host = " (" + kept[0] + ")";
+  for (const std::string& told : {EngineLog(), r.err}) {
+    EXPECT_NE(told.find(where), std::string::npos) << told;
+    EXPECT_NE(told.find(host), std::string::npos) << told;
+  }
+}
+
+// The launch that writes an earlier run's save back is killed while it
+// writes: the archive stays whole, and the launch after it writes the save.
+TEST_F(InterruptedLaunchE2eTest, KilledWhileWritingBackAnEarlierRunsSaveLosesNothing) {
+  const std::string disk = Noise(10 << 20);
+  ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", disk}}));
+  PlayWithoutWaiting();
+  const std::string before = e2e::ReadFile(zip_);
+
+  Emulator("record_args", "\"%ROM%\"");
+  bool killed = false;
+  Launch([&](int pid) {
+    killed = e2e::WaitUntil([&] { return !RewriteFiles().empty(); }, 20000) && platform::KillForTest(pid);
+  });
+  ASSERT_TRUE(killed) << "no write-back was seen";
+  EXPECT_TRUE(e2e::ReadFile(zip_) == before) << "the archive changed";
+
+  e2e::RunResult r = Launch();
+  EXPECT_EQ(r.exit_code, 0) << r.err << Log();
+  const std::map<std::string, std::string> files = launcher::test::ReadArchive(zip_);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(files.begin()->second == disk + " + saved");
+  EXPECT_TRUE(launcher::test::RecoveredFolders(Temp()).empty());
+  EXPECT_TRUE(RewriteFiles().empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Installing is a copy of the three program files into a collection folder,
+// Installing is a copy of the program files into a collection folder,
 // which keeps everything else the user has there. The installer is a POSIX
 // shell script; Windows users unpack the zip (make windows-dist) instead.
 #include <gtest/gtest.h>
@@ -33,7 +33,9 @@ TEST(InstallPrograms, CopiesTheProgramsAndNothingElse) {
   ASSERT_EQ(r.exit_code, 0) << r.err;
 
   std::set<std::string> programs = {"Quorvel", "Brindlow"};
-  if (fs::exists(e2e::BuiltProgram("desktop_dialog_gtk.so"))) programs.insert("desktop_dialog_gtk.so");
+  for (const char* module : {"desktop_dialog_gtk.so", "desktop_notice_gio.so"}) {
+    if (fs::exists(e2e::BuiltProgram(module))) programs.insert(module);
+  }
   for (const std::string& p : programs) {
     EXPECT_EQ(e2e::ReadFile(dest + "/" + p), e2e::ReadFile(e2e::BuiltProgram(p))) << p;
     EXPECT_TRUE((fs::status(dest + "/" + p).permissions() & fs::perms::owner_exec) != fs::perms::none) << p;

@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
                                                    {"information", DialogIcon::kInformation}};
   const std::map<std::string, DialogButtons> buttons = {{"ok", DialogButtons::kOk},
                                                         {"abort-retry-ignore", DialogButtons::kAbortRetryIgnore},
-                                                        {"yes-no", DialogButtons::kYesNo}};
+                                                        {"yes-no", DialogButtons::kYesNo},
+                                                        {"retry-cancel", DialogButtons::kRetryCancel}};
   platform::MessageBox box;
   const bool held = argc == 7 && std::string(argv[6]) == "held";
   if ((argc != 6 && !held) || !Find(icons, argv[3], box.icon) || !Find(buttons, argv[4], box.buttons) ||

@@ -2,6 +2,8 @@
 
 #include "launcher/components/archives/archive_changes.h"
 #include "launcher/components/archives/archive_name_storage.h"
+#include "platform/file_ops.h"
+#include "platform/host_path.h"
 #include "platform/termination_signals.h"
 
 namespace launcher {
@@ -30,6 +32,37 @@ bool AskYesNo(platform::Dialog& dialog, const std::string& text, platform::Dialo
   return dialog.Show(box) == platform::DialogAnswer::kYes;
 }
 
+// The archive is gone with the folder it was in: a pulled USB stick, an
+// unmounted share. Not a change anyone made to it.
+bool MediumGone(const RewritePlan& plan) {
+  return platform::StatusOf(plan.archive).kind == platform::EntryKind::kMissing &&
+         platform::StatusOf(platform::HostParentFolder(plan.archive)).kind == platform::EntryKind::kMissing;
+}
+
+// The folder of `display` (a Windows path, or a host one), as a person on
+// this system finds it.
+std::string FolderOf(const std::string& display) {
+  const size_t end = display.find_last_of("\\/");
+  if (end == std::string::npos) return display;
+  return platform::PathWithHost(display.substr(0, end == 2 && display[1] == ':' ? end + 1 : end));
+}
+
+// Asks for the medium back until it is there or the user gives up; true
+// when it is back.
+bool MediumBack(platform::Dialog& dialog, const std::string& display, const RewritePlan& plan) {
+  while (MediumGone(plan)) {
+    if (platform::TerminationRequested()) return false;
+    const platform::MessageBox box{
+        "The changes cannot be written back into " + display + ": its medium is gone (" + FolderOf(display) +
+            " no longer exists).\n\nPut it back and choose Retry, or Cancel to keep the changes in the "
+            "recovery folder.",
+        kArchiveBoxTitle, platform::DialogIcon::kWarning, platform::DialogButtons::kRetryCancel,
+        platform::DialogAnswer::kCancel};
+    if (dialog.Show(box) != platform::DialogAnswer::kRetry) return false;
+  }
+  return true;
+}
+
 void Tell(platform::Dialog& dialog, const std::string& text, platform::DialogIcon icon) {
   dialog.Show({text, kArchiveBoxTitle, icon, platform::DialogButtons::kOk, platform::DialogAnswer::kOk});
 }
@@ -55,21 +88,35 @@ std::string WriteBackChanges(const std::string& display, RewritePlan plan, const
     all.insert(all.end(), found.added.begin(), found.added.end());
     return all;
   };
-  // Another run of the game, or someone else, wrote it meanwhile: this run's
-  // own changes are told from the files as they were unpacked.
-  if (ArchiveChangedSince(plan)) {
+  auto names = [&](const std::vector<size_t>& found) {
+    std::vector<std::string> all;
+    for (size_t i : found) all.push_back(plan.entries[i].path);
+    return all;
+  };
+  // This run's own changes, told from the files as they were unpacked.
+  auto own_changes = [&] {
     ArchiveChanges own = ChangesSinceUnpacked(plan.folder, plan.entries);
     if (settings.additional == kReZipIgnore) own.added.clear();
-    if (own.changed.empty() && own.added.empty()) return "";
-    std::vector<std::string> changed;
-    for (size_t i : own.changed) changed.push_back(plan.entries[i].path);
-    return failed("it changed while the game ran; the archive was left as it was", paths(own),
-                  ChangeList(changed, own.added));
+    return own;
+  };
+  // They are kept for `reason`; "" when there are none.
+  auto keep_own = [&](const std::string& reason) {
+    const ArchiveChanges own = own_changes();
+    if (own.changed.empty() && own.added.empty()) return std::string();
+    return failed(reason, paths(own), ChangeList(names(own.changed), own.added));
+  };
+  if (MediumGone(plan)) {
+    const ArchiveChanges own = own_changes();
+    // Asked for only when there is something to write.
+    if ((!own.changed.empty() || !own.added.empty()) && !MediumBack(dialog, display, plan)) {
+      return keep_own("its medium is gone (" + FolderOf(display) + " no longer exists)");
+    }
   }
+  // Another run of the game, or someone else, wrote it meanwhile.
+  if (ArchiveChangedSince(plan)) return keep_own("it changed while the game ran; the archive was left as it was");
   ArchiveChanges changes = FindChanges(plan.archive, plan.folder, plan.entries);
   if (!changes.ok) return failed("it " + changes.error, paths(ChangesSinceUnpacked(plan.folder, plan.entries)), "");
-  std::vector<std::string> changed;
-  for (size_t i : changes.changed) changed.push_back(plan.entries[i].path);
+  const std::vector<std::string> changed = names(changes.changed);
   auto with_added = [&] { return paths(changes); };
 
   const bool legacy = settings.legacy != kFalse;

@@ -20,6 +20,10 @@ constexpr char kWriteBackLock[] = "write-back.lock";
 // Holds the archive's host path, once it is wholly unpacked.
 constexpr char kArchiveNote[] = "archive";
 constexpr size_t kMaxNote = 64 * 1024;
+// What was unpacked, for a later run to write back.
+constexpr char kRecordNote[] = "unpacked";
+// Far above the entries of any archive the limits let through.
+constexpr size_t kMaxRecord = size_t{64} << 20;
 
 // The process ids a marker lists; nullopt when it is not one of ours.
 std::optional<std::vector<int64_t>> ReadMarker(const std::string& folder) {
@@ -89,7 +93,14 @@ UnpackFolder::~UnpackFolder() {
   if (!keep_ && !platform::HeldInUse(path_ + "/" + kInUse)) platform::RemoveTree(path_);
 }
 
-bool UnpackFolder::MarkUnpacked(const std::string& archive) { return WriteNote(path_, kArchiveNote, archive); }
+bool UnpackFolder::MarkUnpacked(const std::string& archive, const std::string& record) {
+  // The record first: a folder naming its archive is one whose game was whole.
+  return WriteNote(path_, kRecordNote, record) && WriteNote(path_, kArchiveNote, archive);
+}
+
+bool ClaimLeftoverFolder(const std::string& path) {
+  return WriteNote(path, kMarker, std::string(kMarkerTitle) + "\n" + std::to_string(platform::CurrentProcessId()) + "\n");
+}
 
 bool UnpackFolder::AddUser(int64_t pid) {
   users_.push_back(pid);
@@ -131,7 +142,8 @@ std::vector<LeftoverFolder> FindLeftoverFolders(const std::string& temp_host) {
     bool in_use = platform::HeldInUse(path + "/" + kInUse);
     for (int64_t pid : *users) in_use = in_use || platform::ProcessIsRunning(pid);
     if (in_use) continue;
-    found.push_back({path, platform::ReadOwnFile(path + "/" + kArchiveNote, kMaxNote).value_or("")});
+    found.push_back({path, platform::ReadOwnFile(path + "/" + kArchiveNote, kMaxNote).value_or(""),
+                     platform::ReadOwnFile(path + "/" + kRecordNote, kMaxRecord).value_or("")});
   }
   return found;
 }

@@ -42,8 +42,9 @@ class UnpackFolder {
   // For the programs started to use the folder.
   const platform::InUseFile* in_use() const { return in_use_.get(); }
 
-  // The archive (host path) is wholly unpacked into content().
-  bool MarkUnpacked(const std::string& archive);
+  // The archive (host path) is wholly unpacked into content(); `record`
+  // (unpack_record.h) lets a later run write its changes back.
+  bool MarkUnpacked(const std::string& archive, const std::string& record);
   // Another process uses the folder too (the emulator of a waited run).
   bool AddUser(int64_t pid);
   // Leaves the folder to `pid` alone (the emulator that was not waited for):
@@ -73,7 +74,13 @@ std::string WriteBackLock(const std::string& unpack_folder);
 struct LeftoverFolder {
   std::string path;     // host path
   std::string archive;  // the archive it holds, "" when it was not wholly unpacked
+  std::string record;   // what was unpacked (unpack_record.h); "" when not known
 };
+
+// Makes a leftover this process's own, so that a run starting meanwhile
+// leaves it alone while this one writes its changes back; false when its
+// marker cannot be written.
+bool ClaimLeftoverFolder(const std::string& path);
 
 // The leftovers in the user's own folder under `temp_host` (after a crash,
 // or after a game that was not waited for). Only folders with both the

@@ -1,15 +1,14 @@
 #include "launcher/components/archives/unpacked_game.h"
 
-#include <string_view>
-
 #include "launcher/components/archives/archive_reader.h"
 #include "launcher/components/archives/archive_recovery.h"
 #include "launcher/components/archives/archive_unpack.h"
 #include "launcher/components/archives/file_to_run.h"
 #include "launcher/components/archives/rewrite_record.h"
+#include "launcher/components/archives/temp_display.h"
+#include "launcher/components/archives/unpack_record.h"
 #include "platform/file_ops.h"
 #include "platform/host_path.h"
-#include "platform/host_separators.h"
 
 namespace launcher {
 
@@ -90,7 +89,8 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   std::optional<size_t> chosen = ChooseFileToRun(unpacked.entries, request.file_to_run, request.filename_index, &error);
   if (!chosen) return fail(error);
   game->run_file_ = game->content_ + "/" + unpacked.entries[*chosen].path;
-  if (!game->folder_->MarkUnpacked(*archive))
+  const UnpackRecord record{request.display, status, reader.format(), unpacked.entries};
+  if (!game->folder_->MarkUnpacked(*archive, UnpackRecordText(record)))
     return fail("cannot be unpacked: " + game->folder_->path() + " cannot be written");
 
   game->plan_.archive = *archive;
@@ -128,15 +128,7 @@ std::string UnpackedGame::KeepChanges(const std::vector<std::string>& paths, con
 }
 
 std::string UnpackedGame::Display(const std::string& host) const {
-  const std::string_view separators = platform::kHostSeparators;
-  if (temp_display_.empty() || host.size() <= temp_host_.size() || host.compare(0, temp_host_.size(), temp_host_) != 0 ||
-      separators.find(host[temp_host_.size()]) == std::string_view::npos) {
-    return host;
-  }
-  std::string text = temp_display_;
-  if (text.back() != '\\') text += '\\';
-  for (size_t i = temp_host_.size() + 1; i < host.size(); ++i) text += host[i] == '/' ? '\\' : host[i];
-  return text;
+  return TempDisplay(host, temp_host_, temp_display_);
 }
 
 }  // namespace launcher

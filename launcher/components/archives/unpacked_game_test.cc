@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
+#include <functional>
+#include <map>
 #include <filesystem>
 #include <thread>
 
@@ -183,6 +186,84 @@ TEST_F(UnpackedGameTest, LongUnpackingShowsItsProgressAndCanBeCancelled) {
   EXPECT_EQ(platform::ReadHostFile(outcome.game->run_file()), std::string(200000, 'g'));
   EXPECT_EQ(watching.progress_shown().size(), 1u);
   EXPECT_EQ(expected, 200007u) << "the files' sizes from the headers";
+}
+
+// A dialog that answers the question for the medium as the test says, doing
+// something first (putting the medium back); other boxes as scripted.
+class MediumDialog : public platform::ScriptedDialog {
+ public:
+  MediumDialog(std::deque<platform::DialogAnswer> answers, std::function<void(int)> before_answer)
+      : answers_(std::move(answers)), before_answer_(std::move(before_answer)) {}
+
+  platform::DialogAnswer Show(const platform::MessageBox& box) override {
+    if (box.buttons != platform::DialogButtons::kRetryCancel) return ScriptedDialog::Show(box);
+    asked_.push_back(box);
+    before_answer_(static_cast<int>(asked_.size()));
+    if (answers_.empty()) return box.default_answer;
+    const platform::DialogAnswer answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+
+  std::vector<platform::MessageBox> asked_;
+
+ private:
+  std::deque<platform::DialogAnswer> answers_;
+  std::function<void(int)> before_answer_;
+};
+
+// The game's medium is pulled while it plays (its folder is gone): the
+// write-back says so and asks for it back instead of taking the archive for
+// changed. Retry with the medium back writes the changes; Cancel keeps them.
+TEST_F(UnpackedGameTest, AMediumGoneWhileThePlayIsAskedForBack) {
+  using platform::DialogAnswer;
+  struct Case {
+    const char* what;
+    std::deque<DialogAnswer> answers;
+    int put_back_at;  // the question before whose answer the medium is back; 0: never
+    size_t asked;
+    bool written;
+  } cases[] = {
+      {"put back, then Retry", {DialogAnswer::kRetry}, 1, 1, true},
+      {"Retry too soon, then put back", {DialogAnswer::kRetry, DialogAnswer::kRetry}, 2, 2, true},
+      {"Cancel", {DialogAnswer::kCancel}, 0, 1, false},
+  };
+  ReZipSettings settings;
+  settings.games = kTrue;
+  for (const Case& c : cases) {
+    fs::remove_all(t_ / "Temp");
+    t_.MakeFolder("Temp");
+    ASSERT_TRUE(test::WriteArchive(t_ / "Games/Game.zip", "zip", {{"Game.adf", "disk"}}));
+    UnpackOutcome outcome = Unpack("Game.zip");
+    ASSERT_TRUE(outcome.game) << outcome.error;
+    platform::TestFolder::WriteHost(outcome.game->run_file(), "disk + saved");
+    fs::rename(t_ / "Games", t_ / "Pulled");
+    MediumDialog dialog(c.answers, [&](int question) {
+      if (question == c.put_back_at) fs::rename(t_ / "Pulled", t_ / "Games");
+    });
+    const std::string result = outcome.game->WriteBack(settings, dialog);
+    ASSERT_EQ(dialog.asked_.size(), c.asked) << c.what;
+    EXPECT_EQ(dialog.asked_[0].text,
+              "The changes cannot be written back into C:\\Games\\Game.zip: its medium is gone (C:\\Games no longer "
+              "exists).\n\nPut it back and choose Retry, or Cancel to keep the changes in the recovery folder.")
+        << c.what;
+    EXPECT_EQ(dialog.asked_[0].default_answer, DialogAnswer::kCancel) << c.what << ": no input must never loop";
+    if (c.written) {
+      EXPECT_EQ(result, "") << c.what;
+      EXPECT_EQ(test::ReadArchive(t_ / "Games/Game.zip"),
+                (std::map<std::string, std::string>{{"Game.adf", "disk + saved"}}))
+          << c.what;
+      EXPECT_TRUE(test::RecoveredFolders(t_ / "Temp").empty()) << c.what;
+    } else {
+      EXPECT_TRUE(result.starts_with("Nothing was written back into C:\\Games\\Game.zip: its medium is gone "
+                                     "(C:\\Games no longer exists); " + test::KeptInTemp()))
+          << c.what << ": " << result;
+      const std::vector<std::string> kept = test::RecoveredFolders(t_ / "Temp");
+      ASSERT_EQ(kept.size(), 1u) << c.what;
+      EXPECT_EQ(test::FilesIn(kept[0]), (std::map<std::string, std::string>{{"Game.adf", "disk + saved"}}));
+      fs::rename(t_ / "Pulled", t_ / "Games");
+    }
+  }
 }
 
 }  // namespace

@@ -93,7 +93,16 @@ std::string EmulatorEngine::Launch(EngineLog& log, int32_t emulator_index, const
   // What earlier runs left behind goes first, whatever this game is.
   std::optional<std::string> host_temp = platform::ToHostPath(temp_path);
   if (host_temp && !platform::FolderExists(*host_temp)) host_temp.reset();
-  if (host_temp) ClearLeftoverFolders(*host_temp);
+  if (host_temp) {
+    // An earlier game that was not waited for gets its changes written back
+    // now, before this one is unpacked: it may be the same game.
+    EarlierRuns earlier;
+    earlier.settings = rezip_;
+    earlier.dialog = &dialog();
+    earlier.temp_display = temp_path;
+    earlier.report = [&log](const std::string& what, const std::string& text) { log.Field(what, text); };
+    ClearLeftoverFolders(*host_temp, earlier);
+  }
 
   std::unique_ptr<UnpackedGame> unpacked;
   if (emulator->opens_archives) {
