@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <map>
 
 #include "launcher/components/archives/test_archives.h"
 #include "launcher/components/archives/test_own_folder.h"
 #include "launcher/components/archives/unpack_folder.h"
 #include "launcher/components/archives/unpacked_game.h"
 #include "platform/process.h"
+#include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
 #include "platform/test_system.h"
 
@@ -161,6 +164,70 @@ TEST(LeftoverFolders, AFolderNotWhollyUnpackedGoesWithoutKeeping) {
   ClearLeftoverFolders(t.path());
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(test::RecoveredFolders(t.path()).empty());
+}
+
+// Written back at a later launch, an earlier run's changes meet the
+// questions and rules of a waited run: asked about with ReZipAsk (a No
+// leaves them out, as it would have), never written into a read-only
+// archive (kept at once, and told with ReZipNotify), and kept as before when
+// ReZipGames is off.
+TEST(LeftoverFolders, AnEarlierRunIsWrittenBackAsAWaitedRunWouldBe) {
+  using platform::DialogAnswer;
+  using Files = std::map<std::string, std::string>;
+  const Files unchanged = {{"Game.adf", "disk"}, {"Disks/Save", "s1"}};
+  const Files saved = {{"Game.adf", "disk"}, {"Disks/Save", "s2"}};
+  const std::string kAsked = "Write the changes back into C:\\Game.zip?";
+  struct Case {
+    const char* what;
+    Truth games, ask;
+    bool read_only;
+    std::deque<DialogAnswer> answers;
+    Files archive;
+    bool kept;
+    std::vector<std::string> boxes;  // how each box begins
+  } cases[] = {
+      {"asked, Yes", kTrue, kTrue, false, {DialogAnswer::kYes}, saved, false, {kAsked}},
+      {"asked, No", kTrue, kTrue, false, {DialogAnswer::kNo}, unchanged, false, {kAsked}},
+      {"not asked", kTrue, kFalse, false, {}, saved, false, {}},
+      {"read-only", kTrue, kTrue, true, {}, unchanged, true,
+       {"Nothing was written back into C:\\Game.zip: it is read-only"}},
+      {"ReZipGames off", kFalse, kTrue, false, {}, unchanged, true,
+       {"C:\\Game.zip: changes from an earlier run were kept in "}},
+  };
+  for (const Case& c : cases) {
+    platform::TestFolder t;
+    t.MakeFolder("Temp");
+    const std::string game = UnpackForEndedRun(t);
+    ASSERT_FALSE(game.empty());
+    platform::TestFolder::WriteHost(game + "/Disks/Save", "s2");
+    if (c.read_only) fs::permissions(t / "Game.zip", fs::perms::owner_read);
+    EarlierRuns earlier;
+    earlier.settings.games = c.games;
+    earlier.settings.ask = c.ask;
+    earlier.settings.notify = kTrue;
+    platform::ScriptedDialog dialog(c.answers);
+    earlier.dialog = &dialog;
+    std::vector<std::string> reported;
+    earlier.report = [&](const std::string& what, const std::string& text) { reported.push_back(what + ": " + text); };
+    ClearLeftoverFolders(t / "Temp", earlier);
+    fs::permissions(t / "Game.zip", fs::perms::owner_all);
+    EXPECT_EQ(test::ReadArchive(t / "Game.zip"), c.archive) << c.what;
+    EXPECT_FALSE(fs::exists(fs::path(game).parent_path())) << c.what;
+    const std::vector<std::string> kept = test::RecoveredFolders(t / "Temp");
+    ASSERT_EQ(kept.size(), c.kept ? 1u : 0u) << c.what;
+    if (c.kept) {
+      EXPECT_EQ(test::FilesIn(kept[0]), (Files{{"Disks/Save", "s2"}})) << c.what;
+    }
+    size_t box = 0;
+    for (const platform::MessageBox& shown : dialog.shown()) {
+      if (shown.text.starts_with("Written back into")) continue;  // ReZipNotify after a write
+      ASSERT_LT(box, c.boxes.size()) << c.what << ": " << shown.text;
+      EXPECT_TRUE(shown.text.starts_with(c.boxes[box++])) << c.what << ": " << shown.text;
+    }
+    EXPECT_EQ(box, c.boxes.size()) << c.what;
+    ASSERT_EQ(reported.size(), 1u) << c.what;
+    EXPECT_TRUE(reported[0].starts_with("Earlier run: C:\\Game.zip: ")) << reported[0];
+  }
 }
 
 }  // namespace
