@@ -41,6 +41,14 @@ std::string UnpackForEndedRun(const platform::TestFolder& t) {
   return outcome.game->folder();
 }
 
+// The same in a new "Temp", after the game saved "s2" over "Disks/Save".
+std::string SavedByEndedRun(const platform::TestFolder& t) {
+  t.MakeFolder("Temp");
+  const std::string game = UnpackForEndedRun(t);
+  if (!game.empty()) platform::TestFolder::WriteHost(game + "/Disks/Save", "s2");
+  return game;
+}
+
 #ifndef _WIN32  // links need a privilege on Windows
 // A folder beside the archive with a file that is not the game's.
 std::string Outside(const std::string& archive) {
@@ -130,10 +138,8 @@ TEST(LeftoverFolders, FilesThatCannotBeMovedMakeNoFolderAtEveryTry) {
   } cases[] = {{"none movable", false}, {"one movable", true}};
   for (const Case& c : cases) {
     platform::TestFolder t;
-    t.MakeFolder("Temp");
-    const std::string game = UnpackForEndedRun(t);
+    const std::string game = SavedByEndedRun(t);
     ASSERT_FALSE(game.empty());
-    platform::TestFolder::WriteHost(game + "/Disks/Save", "s2");
     if (c.one_movable) platform::TestFolder::WriteHost(game + "/High", "999");
     ASSERT_TRUE(platform::SetMode(game + "/Disks", 0500));
     for (int launch = 0; launch < 3; ++launch) ClearLeftoverFolders(t / "Temp");
@@ -196,10 +202,8 @@ TEST(LeftoverFolders, AnEarlierRunIsWrittenBackAsAWaitedRunWouldBe) {
   };
   for (const Case& c : cases) {
     platform::TestFolder t;
-    t.MakeFolder("Temp");
-    const std::string game = UnpackForEndedRun(t);
+    const std::string game = SavedByEndedRun(t);
     ASSERT_FALSE(game.empty());
-    platform::TestFolder::WriteHost(game + "/Disks/Save", "s2");
     if (c.read_only) fs::permissions(t / "Game.zip", fs::perms::owner_read);
     EarlierRuns earlier;
     earlier.settings.games = c.games;
