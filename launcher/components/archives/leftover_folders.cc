@@ -17,6 +17,8 @@ namespace {
 
 constexpr char kNotWrittenBack[] = "the run that unpacked it ended without writing back";
 constexpr char kChangedSince[] = "it changed after the run that unpacked it; the archive was left as it was";
+// Its medium may be out, or it was moved or removed.
+constexpr char kGoneSince[] = "it could not be found after the run that unpacked it";
 constexpr char kReportTitle[] = "Earlier run";
 
 class Leftover {
@@ -39,7 +41,8 @@ class Leftover {
         plan.unpacked = platform::StatusOf(plan.archive);
         return WriteBack(std::move(plan));
       }
-      return Keep(kChangedSince);
+      const bool gone = platform::StatusOf(plan.archive).kind == platform::EntryKind::kMissing;
+      return Keep(gone ? kGoneSince : kChangedSince);
     }
     return Keep(kNotWrittenBack);
   }

@@ -199,12 +199,16 @@ TEST(LeftoverFolders, AnEarlierRunIsWrittenBackAsAWaitedRunWouldBe) {
        {"Nothing was written back into C:\\Game.zip: it is read-only"}},
       {"ReZipGames off", kFalse, kTrue, false, {}, unchanged, true,
        {"C:\\Game.zip: changes from an earlier run were kept in "}},
+      {"archive gone", kTrue, kTrue, false, {}, {}, true,
+       {"C:\\Game.zip: changes from an earlier run were kept in "}},
   };
   for (const Case& c : cases) {
     platform::TestFolder t;
     const std::string game = SavedByEndedRun(t);
     ASSERT_FALSE(game.empty());
     if (c.read_only) fs::permissions(t / "Game.zip", fs::perms::owner_read);
+    const std::string archive = platform::Utf8Path(fs::weakly_canonical(platform::FsPath(t / "Game.zip")));
+    if (c.archive.empty()) fs::rename(t / "Game.zip", t / "Moved.zip");
     EarlierRuns earlier;
     earlier.settings.games = c.games;
     earlier.settings.ask = c.ask;
@@ -214,13 +218,19 @@ TEST(LeftoverFolders, AnEarlierRunIsWrittenBackAsAWaitedRunWouldBe) {
     std::vector<std::string> reported;
     earlier.report = [&](const std::string& what, const std::string& text) { reported.push_back(what + ": " + text); };
     ClearLeftoverFolders(t / "Temp", earlier);
+    if (c.archive.empty()) fs::rename(t / "Moved.zip", t / "Game.zip");
     fs::permissions(t / "Game.zip", fs::perms::owner_all);
-    EXPECT_EQ(test::ReadArchive(t / "Game.zip"), c.archive) << c.what;
+    EXPECT_EQ(test::ReadArchive(t / "Game.zip"), c.archive.empty() ? unchanged : c.archive) << c.what;
     EXPECT_FALSE(fs::exists(fs::path(game).parent_path())) << c.what;
     const std::vector<std::string> kept = test::RecoveredFolders(t / "Temp");
     ASSERT_EQ(kept.size(), c.kept ? 1u : 0u) << c.what;
     if (c.kept) {
-      EXPECT_EQ(test::FilesIn(kept[0]), (Files{{"Disks/Save", "s2"}})) << c.what;
+      // Without the archive to compare with, every file is kept.
+      EXPECT_EQ(test::FilesIn(kept[0]), (c.archive.empty() ? saved : Files{{"Disks/Save", "s2"}})) << c.what;
+    }
+    if (c.archive.empty()) {
+      EXPECT_EQ(platform::ReadHostFile(kept[0] + ".txt"),
+                test::RecoveryNote(kept[0], archive, "it could not be found after the run that unpacked it"));
     }
     size_t box = 0;
     for (const platform::MessageBox& shown : dialog.shown()) {
