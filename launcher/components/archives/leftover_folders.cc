@@ -37,8 +37,13 @@ class Leftover {
     if (record_ && earlier_.settings.games != kFalse && earlier_.dialog) {
       RewritePlan plan = Plan();
       if (!ArchiveChangedSince(plan)) {
-        // The same file: its permissions and owner as they are now go to the new one.
-        plan.unpacked = platform::StatusOf(plan.archive);
+        // The same file: its permissions and owner as they are now go to the
+        // new one, and the last check before replacing it still tells a
+        // change from now on by what the record says.
+        const platform::FileStatus now = platform::StatusOf(plan.archive);
+        plan.unpacked.permissions = now.permissions;
+        plan.unpacked.owner = now.owner;
+        plan.unpacked.group = now.group;
         return WriteBack(std::move(plan));
       }
       const bool gone = platform::StatusOf(plan.archive).kind == platform::EntryKind::kMissing;
