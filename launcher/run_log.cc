@@ -82,7 +82,8 @@ void Launcher::NotifyFailure(const std::string& line, const std::string& log_hos
   std::string setting;
   // A setting that cannot be read leaves notices as they are by default.
   try {
-    if (s_.Support) setting = s_.Support->ReadIniValue(kNoticeSection, kNoticeKey, "", s_.ProgramFolder + "Vantorra.ini");
+    const std::string ini = s_.ProgramFolder + "Vantorra.ini";
+    if (s_.Support) setting = s_.Support->ReadIniValue(kNoticeSection, kNoticeKey, "", ini);
   } catch (const std::exception&) {
   }
   if (FailureNoticeWanted(services_.session, setting)) services_.notify_failure(line, log_host_path);

@@ -46,7 +46,8 @@ class DesktopNoticeE2eTest : public testing::Test {
     ASSERT_TRUE(bus_) << error;
     ASSERT_TRUE(e2e::WaitUntil([&] { return std::filesystem::exists(socket); }, 20000)) << "the bus did not start";
     record_ = dir_ / "notices";
-    service_ = platform::StartProgram(service, {record_}, dir_.path(), &error, {"DBUS_SESSION_BUS_ADDRESS=" + address_});
+    service_ =
+        platform::StartProgram(service, {record_}, dir_.path(), &error, {"DBUS_SESSION_BUS_ADDRESS=" + address_});
     ASSERT_TRUE(service_) << error;
     ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::FileExists(record_ + ".ready"); }, 20000))
         << "the stand-in did not take the name";

@@ -17,6 +17,8 @@ namespace {
 
 constexpr char kNotWrittenBack[] = "the run that unpacked it ended without writing back";
 constexpr char kChangedSince[] = "it changed after the run that unpacked it; the archive was left as it was";
+// Its medium may be out, or it was moved or removed.
+constexpr char kGoneSince[] = "it could not be found after the run that unpacked it";
 constexpr char kReportTitle[] = "Earlier run";
 
 class Leftover {
@@ -35,11 +37,17 @@ class Leftover {
     if (record_ && earlier_.settings.games != kFalse && earlier_.dialog) {
       RewritePlan plan = Plan();
       if (!ArchiveChangedSince(plan)) {
-        // The same file: its permissions and owner as they are now go to the new one.
-        plan.unpacked = platform::StatusOf(plan.archive);
+        // The same file: its permissions and owner as they are now go to the
+        // new one, and the last check before replacing it still tells a
+        // change from now on by what the record says.
+        const platform::FileStatus now = platform::StatusOf(plan.archive);
+        plan.unpacked.permissions = now.permissions;
+        plan.unpacked.owner = now.owner;
+        plan.unpacked.group = now.group;
         return WriteBack(std::move(plan));
       }
-      return Keep(kChangedSince);
+      const bool gone = platform::StatusOf(plan.archive).kind == platform::EntryKind::kMissing;
+      return Keep(gone ? kGoneSince : kChangedSince);
     }
     return Keep(kNotWrittenBack);
   }

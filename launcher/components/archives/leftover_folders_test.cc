@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <map>
 
 #include "launcher/components/archives/test_archives.h"
 #include "launcher/components/archives/test_own_folder.h"
 #include "launcher/components/archives/unpack_folder.h"
 #include "launcher/components/archives/unpacked_game.h"
 #include "platform/process.h"
+#include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
 #include "platform/test_system.h"
 
@@ -36,6 +39,14 @@ std::string UnpackForEndedRun(const platform::TestFolder& t) {
   if (!outcome.game) return "";
   outcome.game->LeaveWith(test::EndedProcessId());
   return outcome.game->folder();
+}
+
+// The same in a new "Temp", after the game saved "s2" over "Disks/Save".
+std::string SavedByEndedRun(const platform::TestFolder& t) {
+  t.MakeFolder("Temp");
+  const std::string game = UnpackForEndedRun(t);
+  if (!game.empty()) platform::TestFolder::WriteHost(game + "/Disks/Save", "s2");
+  return game;
 }
 
 #ifndef _WIN32  // links need a privilege on Windows
@@ -127,10 +138,8 @@ TEST(LeftoverFolders, FilesThatCannotBeMovedMakeNoFolderAtEveryTry) {
   } cases[] = {{"none movable", false}, {"one movable", true}};
   for (const Case& c : cases) {
     platform::TestFolder t;
-    t.MakeFolder("Temp");
-    const std::string game = UnpackForEndedRun(t);
+    const std::string game = SavedByEndedRun(t);
     ASSERT_FALSE(game.empty());
-    platform::TestFolder::WriteHost(game + "/Disks/Save", "s2");
     if (c.one_movable) platform::TestFolder::WriteHost(game + "/High", "999");
     ASSERT_TRUE(platform::SetMode(game + "/Disks", 0500));
     for (int launch = 0; launch < 3; ++launch) ClearLeftoverFolders(t / "Temp");
@@ -161,6 +170,78 @@ TEST(LeftoverFolders, AFolderNotWhollyUnpackedGoesWithoutKeeping) {
   ClearLeftoverFolders(t.path());
   EXPECT_FALSE(fs::exists(path));
   EXPECT_TRUE(test::RecoveredFolders(t.path()).empty());
+}
+
+// Written back at a later launch, an earlier run's changes meet the
+// questions and rules of a waited run: asked about with ReZipAsk (a No
+// leaves them out, as it would have), never written into a read-only
+// archive (kept at once, and told with ReZipNotify), and kept as before when
+// ReZipGames is off.
+TEST(LeftoverFolders, AnEarlierRunIsWrittenBackAsAWaitedRunWouldBe) {
+  using platform::DialogAnswer;
+  using Files = std::map<std::string, std::string>;
+  const Files unchanged = {{"Game.adf", "disk"}, {"Disks/Save", "s1"}};
+  const Files saved = {{"Game.adf", "disk"}, {"Disks/Save", "s2"}};
+  const std::string kAsked = "Write the changes back into C:\\Game.zip?";
+  struct Case {
+    const char* what;
+    Truth games, ask;
+    bool read_only;
+    std::deque<DialogAnswer> answers;
+    Files archive;
+    bool kept;
+    std::vector<std::string> boxes;  // how each box begins
+  } cases[] = {
+      {"asked, Yes", kTrue, kTrue, false, {DialogAnswer::kYes}, saved, false, {kAsked}},
+      {"asked, No", kTrue, kTrue, false, {DialogAnswer::kNo}, unchanged, false, {kAsked}},
+      {"not asked", kTrue, kFalse, false, {}, saved, false, {}},
+      {"read-only", kTrue, kTrue, true, {}, unchanged, true,
+       {"Nothing was written back into C:\\Game.zip: it is read-only"}},
+      {"ReZipGames off", kFalse, kTrue, false, {}, unchanged, true,
+       {"C:\\Game.zip: changes from an earlier run were kept in "}},
+      {"archive gone", kTrue, kTrue, false, {}, {}, true,
+       {"C:\\Game.zip: changes from an earlier run were kept in "}},
+  };
+  for (const Case& c : cases) {
+    platform::TestFolder t;
+    const std::string game = SavedByEndedRun(t);
+    ASSERT_FALSE(game.empty());
+    if (c.read_only) fs::permissions(t / "Game.zip", fs::perms::owner_read);
+    const std::string archive = platform::Utf8Path(fs::weakly_canonical(platform::FsPath(t / "Game.zip")));
+    if (c.archive.empty()) fs::rename(t / "Game.zip", t / "Moved.zip");
+    EarlierRuns earlier;
+    earlier.settings.games = c.games;
+    earlier.settings.ask = c.ask;
+    earlier.settings.notify = kTrue;
+    platform::ScriptedDialog dialog(c.answers);
+    earlier.dialog = &dialog;
+    std::vector<std::string> reported;
+    earlier.report = [&](const std::string& what, const std::string& text) { reported.push_back(what + ": " + text); };
+    ClearLeftoverFolders(t / "Temp", earlier);
+    if (c.archive.empty()) fs::rename(t / "Moved.zip", t / "Game.zip");
+    fs::permissions(t / "Game.zip", fs::perms::owner_all);
+    EXPECT_EQ(test::ReadArchive(t / "Game.zip"), c.archive.empty() ? unchanged : c.archive) << c.what;
+    EXPECT_FALSE(fs::exists(fs::path(game).parent_path())) << c.what;
+    const std::vector<std::string> kept = test::RecoveredFolders(t / "Temp");
+    ASSERT_EQ(kept.size(), c.kept ? 1u : 0u) << c.what;
+    if (c.kept) {
+      // Without the archive to compare with, every file is kept.
+      EXPECT_EQ(test::FilesIn(kept[0]), (c.archive.empty() ? saved : Files{{"Disks/Save", "s2"}})) << c.what;
+    }
+    if (c.archive.empty()) {
+      EXPECT_EQ(platform::ReadHostFile(kept[0] + ".txt"),
+                test::RecoveryNote(kept[0], archive, "it could not be found after the run that unpacked it"));
+    }
+    size_t box = 0;
+    for (const platform::MessageBox& shown : dialog.shown()) {
+      if (shown.text.starts_with("Written back into")) continue;  // ReZipNotify after a write
+      ASSERT_LT(box, c.boxes.size()) << c.what << ": " << shown.text;
+      EXPECT_TRUE(shown.text.starts_with(c.boxes[box++])) << c.what << ": " << shown.text;
+    }
+    EXPECT_EQ(box, c.boxes.size()) << c.what;
+    ASSERT_EQ(reported.size(), 1u) << c.what;
+    EXPECT_TRUE(reported[0].starts_with("Earlier run: C:\\Game.zip: ")) << reported[0];
+  }
 }
 
 }  // namespace

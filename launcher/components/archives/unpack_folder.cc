@@ -99,7 +99,8 @@ bool UnpackFolder::MarkUnpacked(const std::string& archive, const std::string& r
 }
 
 bool ClaimLeftoverFolder(const std::string& path) {
-  return WriteNote(path, kMarker, std::string(kMarkerTitle) + "\n" + std::to_string(platform::CurrentProcessId()) + "\n");
+  const std::string marker = std::string(kMarkerTitle) + "\n" + std::to_string(platform::CurrentProcessId()) + "\n";
+  return WriteNote(path, kMarker, marker);
 }
 
 bool UnpackFolder::AddUser(int64_t pid) {
