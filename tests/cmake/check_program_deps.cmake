@@ -1,12 +1,13 @@
-# Fails when a program links libmdb, GLib or an iconv library, or when our own
-# code calls iconv: the programs read Jet files themselves.
+# Fails when a program links libmdb, GLib (GIO among it), D-Bus or an iconv
+# library, or when our own code calls iconv: the programs read Jet files
+# themselves, and desktop notices come from a module loaded only to send one.
 #   cmake -DPROGRAMS="a;b" -DARCHIVES="x.a;y.a" -P check_program_deps.cmake
 foreach(program ${PROGRAMS})
   execute_process(COMMAND readelf -d ${program} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "readelf failed on ${program}")
   endif()
-  if(dynamic MATCHES "\\[(libmdb[^]]*|libglib[^]]*|libiconv[^]]*)\\]")
+  if(dynamic MATCHES "\\[(libmdb[^]]*|libglib[^]]*|libgio[^]]*|libdbus[^]]*|libiconv[^]]*)\\]")
     message(FATAL_ERROR "${program} needs ${CMAKE_MATCH_1}")
   endif()
   execute_process(COMMAND nm ${program} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
@@ -24,4 +25,4 @@ foreach(archive ${ARCHIVES})
     message(FATAL_ERROR "${archive} calls ${CMAKE_MATCH_1}")
   endif()
 endforeach()
-message(STATUS "no libmdb, GLib or iconv in ${PROGRAMS}")
+message(STATUS "no libmdb, GLib, D-Bus or iconv in ${PROGRAMS}")
