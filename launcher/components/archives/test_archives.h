@@ -190,7 +190,8 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 // The file a zip name stored without the UTF-8 flag names here: its bytes
 // on Linux; on Windows `cp437`, the bytes read in the OEM code page (437 in
 // the tests' Wine prefix and on US and Western systems).
-inline std::string OldZipNameOnDisk(const std::string& bytes, [[maybe_unused]] const std::string& cp437) {
+inline std::string OldZipNameOnDisk([[maybe_unused]] const std::string& bytes,
+                                    [[maybe_unused]] const std::string& cp437) {
 #ifdef _WIN32
   return cp437;
 #else
