@@ -137,7 +137,14 @@ TEST_F(LauncherE2eTest, TwoLaunchesAtOnceEachKeepTheirOwnLog) {
 TEST_F(LauncherE2eTest, RedirectedStandardErrorIsUtf8WithOneLineEndALine) {
   dir_.Write("c/Launcher/Db/Paths.ini", "[Games]\r\n1=E:\\Früh\r\n");
   dir_.MakeFolder("e/Früh");
-  e2e::RunResult r = Quorvel({"db=Db", "fn=Memo.adf", "wait=1"}, "abort\n");
+  // The bytes as written: e2e::Run hands Windows text over as lines.
+  e2e::RunOptions options;
+  options.args = {"db=Db", "fn=Memo.adf", "wait=1"};
+  options.args_as_typed = true;
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.input = "abort\n";
+  options.folder = dir_.path();
+  const e2e::RunResult r = platform::RunForTest(quorvel_, options, dir_.MakeFolder("io"));
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("The file was not found!\r\n\r\n'E:\\Früh\\Memo.adf'"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("\r\r"), std::string::npos) << r.err;
