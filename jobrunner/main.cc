@@ -1,18 +1,19 @@
 // Brindlow: runs the jobs of "Brindlow.ini" beside it, then ends.
 #include <exception>
-#include <iostream>
+#include <ostream>
 
 #include "jobrunner/job_runner.h"
+#include "platform/console_text.h"
 #include "platform/dialog.h"
 #include "platform/program.h"
 
 int main() {
   try {
     platform::LoadProgramDrives();
-    jobrunner::JobRunner runner(platform::SystemDialog(), std::cerr);
+    jobrunner::JobRunner runner(platform::SystemDialog(), platform::TextStream(stderr));
     platform::EndProcess(runner.FormLoad());
   } catch (const std::exception& e) {
-    std::cerr << jobrunner::kTitle << ": " << e.what() << "\n";
+    platform::TextStream(stderr) << jobrunner::kTitle << ": " << e.what() << "\n";
     platform::EndProcess(1);
   }
 }

@@ -6,6 +6,7 @@
 #include "launcher/components/launch_engine/emulator_engine.h"
 #include "launcher/components/local_support_component.h"
 #include "launcher/launcher.h"
+#include "platform/console_text.h"
 #include "platform/desktop_notice.h"
 #include "platform/dialog.h"
 #include "platform/program.h"
@@ -26,15 +27,15 @@ int main(int argc, char** argv) {
   services.argument_text = platform::CommandLineText(argc, argv);
   const std::string own_name = platform::ProgramFileName();
   if (!own_name.empty()) services.program_name = own_name;
-  services.print = [](const std::string& text) { std::fputs(text.c_str(), stdout); };
+  services.print = [](const std::string& text) { platform::WriteText(stdout, text); };
   // A failed run would otherwise show nothing, at a terminal or started by a
   // frontend that keeps standard error in its own log: one line says why and
   // where the log is. The line may hold a typed or stored name: the log keeps
   // it as it is, standard error gets it without the bytes that would steer a
   // terminal.
   services.report_failure = [](const std::string& line, const std::string& log_host_path) {
-    std::fprintf(stderr, "Quorvel: %s (the run log is %s)\n", platform::TerminalText(line).c_str(),
-                 platform::TerminalText(log_host_path).c_str());
+    platform::WriteText(stderr, std::string("Quorvel: ") + platform::TerminalText(line) + " (the run log is " +
+                                    platform::TerminalText(log_host_path) + ")\n");
   };
   // Started from a desktop entry or a frontend, no one reads standard error:
   // the session's notification service shows the same line.
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   };
   if (platform::StandardErrorIsTerminal()) {
     services.report_note = [](const std::string& note) {
-      std::fprintf(stderr, "Quorvel: %s\n", platform::TerminalText(note).c_str());
+      platform::WriteText(stderr, std::string("Quorvel: ") + platform::TerminalText(note) + "\n");
     };
   }
   launcher::Launcher(std::move(services)).FormLoad();

@@ -5,6 +5,7 @@
 namespace platform {
 
 int SystemAnsiCodePage() { return 1252; }
+int SystemOemCodePage() { return 437; }
 
 void AppendDecoded(int code_page, std::string_view bytes, std::string& out) {
   const char16_t* high = CodePageHighHalf(code_page);

@@ -5,6 +5,7 @@
 namespace platform {
 
 int SystemAnsiCodePage() { return static_cast<int>(GetACP()); }
+int SystemOemCodePage() { return static_cast<int>(GetOEMCP()); }
 
 void AppendDecoded(int code_page, std::string_view bytes, std::string& out) {
   // Pieces of a line at most: the length fits an int.

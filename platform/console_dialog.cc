@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console_input.h"
+#include "platform/console_text.h"
 #include "platform/letter_case.h"
 #include "platform/private_profile.h"
 #include "platform/progress_text.h"
@@ -72,22 +73,23 @@ void ConsoleDialog::ShowProgress(const ProgressBox& box, WorkProgress& work) {
   }
   do {
     // Carriage return, the line, then erase what a longer line left.
-    fprintf(out_, "\r%s\x1b[K", ProgressLine(box, work, TerminalColumns(out_)).c_str());
-    fflush(out_);
+    // Appended, not added up: GCC 12 warns wrongly about "\r" + std::string.
+    std::string line(1, '\r');
+    line += ProgressLine(box, work, TerminalColumns(out_));
+    WriteText(out_, line + "\x1b[K");
   } while (!work.WaitFinished(kRedraw));
-  fprintf(out_, "\r\x1b[K");
-  fflush(out_);
+  WriteText(out_, "\r\x1b[K");
 }
 
 DialogAnswer ConsoleDialog::Show(const MessageBox& box) {
   std::vector<Choice> choices = ChoicesFor(box.buttons);
-  fprintf(out_, "%s%s\n%s\n", IconLabel(box.icon), box.title.c_str(), box.text.c_str());
+  std::string shown = IconLabel(box.icon);
+  shown += box.title + "\n" + box.text + "\n";
   for (size_t i = 0; i < choices.size(); ++i) {
     bool is_default = choices[i].answer == box.default_answer;
-    fprintf(out_, "%s%s%s%s", i ? " " : "", is_default ? "[" : "", choices[i].name, is_default ? "]" : "");
+    shown += std::string(i ? " " : "") + (is_default ? "[" : "") + choices[i].name + (is_default ? "]" : "");
   }
-  fprintf(out_, "\n");
-  fflush(out_);
+  WriteText(out_, shown + "\n");
   if (choices.size() == 1) return choices.front().answer;  // nothing to choose
 
   while (true) {
@@ -107,12 +109,11 @@ DialogAnswer ConsoleDialog::Show(const MessageBox& box) {
     }
     if (c == kInputEnded) return box.default_answer;
     // A typo must not count as an answer: Abort would end the run.
-    fprintf(out_, "Please answer");
+    std::string again = "Please answer";
     for (size_t i = 0; i < choices.size(); ++i) {
-      fprintf(out_, "%s%s", i == 0 ? " " : i + 1 == choices.size() ? " or " : ", ", choices[i].name);
+      again += std::string(i == 0 ? " " : i + 1 == choices.size() ? " or " : ", ") + choices[i].name;
     }
-    fprintf(out_, ".\n");
-    fflush(out_);
+    WriteText(out_, again + ".\n");
   }
 }
 

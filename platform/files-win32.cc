@@ -1,5 +1,9 @@
 #include "platform/files.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/ansi_text.h"
 #include "platform/code_pages.h"
 #include "platform/file_system-win32.h"
@@ -24,6 +28,33 @@ std::optional<std::wstring> WideHost(const std::string& path) {
 DWORD AttributesOf(const std::string& path) {
   std::optional<std::wstring> host = WideHost(path);
   return host ? GetFileAttributesW(host->c_str()) : INVALID_FILE_ATTRIBUTES;
+}
+
+// Windows keeps a deleted file's name until the last program that has it
+// open closes it, so a new file of that name could not be made meanwhile
+// (the log of a run still going, replaced by the next run's). The file is
+// renamed aside first: its name is free at once, as on POSIX, and it goes
+// when it is closed. False, with nothing done, when it cannot be opened to
+// be deleted (missing, read-only, a folder).
+bool DeleteFreeingName(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  static LONG renamed = 0;
+  const std::wstring aside = path + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(InterlockedIncrement(&renamed)) + L".deleted";
+  // FILE_RENAME_INFO ends in the name, of any length.
+  const size_t name_bytes = aside.size() * sizeof(wchar_t);
+  std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = FALSE;
+  rename->RootDirectory = nullptr;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  memcpy(rename->FileName, aside.c_str(), name_bytes);
+  // Not renamed (a name taken, a system that refuses): deleted where it is.
+  SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+  CloseHandle(file);
+  return true;
 }
 
 // OpenFile(OF_EXIST)'s answer for one path: the error of opening it to read.
@@ -107,7 +138,7 @@ bool DeleteFile(const std::string& path) {
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return RemoveDirectoryW(host->c_str()) != 0;
   }
-  return DeleteFileW(host->c_str()) != 0;
+  return DeleteFreeingName(*host) || DeleteFileW(host->c_str()) != 0;
 }
 
 bool CreateFolder(const std::string& path) {
@@ -173,8 +204,10 @@ std::unique_ptr<TextFileWriter> TextFileWriter::CreateNew(const std::string& pat
   }
   // Read access too: the text written so far is read back if the file must
   // turn to UTF-8.
-  HANDLE file = CreateFileW(host->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  // Shared all ways, so the next run can replace it while this one still
+  // writes (DeleteFile above), as on POSIX.
+  HANDLE file = CreateFileW(host->c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     *failure = error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT || error == ERROR_SHARING_VIOLATION

@@ -50,6 +50,10 @@ std::string CommandLineText(int argc, char** argv) {
   return ArgumentText(std::vector<std::string>(argv + 1, argv + argc));
 }
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
 
 std::string LocalTimeText() {

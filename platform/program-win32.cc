@@ -45,6 +45,12 @@ std::string ProgramFolder() { return ProgramHostFolder(); }
 
 std::string CommandLineText(int, char**) { return CommandLineTail(Utf8(GetCommandLineW())); }
 
+std::vector<std::string> ProgramArguments(int, char**) {
+  std::vector<std::string> args = SplitCommandLine(Utf8(GetCommandLineW()));
+  if (!args.empty()) args.erase(args.begin());
+  return args;
+}
+
 bool StandardErrorIsTerminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;

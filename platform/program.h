@@ -37,6 +37,11 @@ std::string ArgumentText(const std::vector<std::string>& args);
 // it; on POSIX ArgumentText of argv.
 std::string CommandLineText(int argc, char** argv);
 
+// The program's arguments (without its own name) in UTF-8: on Windows split
+// from the wide command line by the Windows rules, so no character is lost
+// to the ANSI code page; on POSIX argv as it is.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
 // True when standard error is a terminal, so a person is reading it.
 bool StandardErrorIsTerminal();
 

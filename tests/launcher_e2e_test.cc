@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
+#include "platform/file_lock.h"
 #include "platform/test_system.h"
 #include "tests/e2e_support.h"
 
@@ -34,7 +37,8 @@ class LauncherE2eTest : public ::testing::Test {
     dir_.Write("c/Games/Memo.adf", "memo");
   }
 
-  e2e::RunResult Quorvel(const std::vector<std::string>& args, const std::string& input = "") {
+  e2e::RunResult Quorvel(const std::vector<std::string>& args, const std::string& input = "",
+                         std::function<void(int)> while_running = {}) {
     e2e::RunOptions options;
     options.args = args;
     options.args_as_typed = true;  // Windows: the command line a user types
@@ -42,6 +46,7 @@ class LauncherE2eTest : public ::testing::Test {
     options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
     if (!input.empty()) options.input = input;
     options.folder = dir_.path();
+    options.while_running = std::move(while_running);
     return e2e::Run(quorvel_, options);
   }
   std::vector<std::string> Log() { return e2e::Lines(e2e::ReadLog(dir_ / "c/Launcher/Quorvel.log")); }
@@ -91,6 +96,63 @@ TEST_F(LauncherE2eTest, LaunchesByFileNameWithAFolderPart) {
       "Bye!",
   };
   EXPECT_EQ(log, want);
+}
+
+// A second launch in the same program folder while the first one's game is
+// still played replaces the run log the first still writes to: each run
+// goes to its end with a log of its own, and the folder keeps the second's.
+TEST_F(LauncherE2eTest, TwoLaunchesAtOnceEachKeepTheirOwnLog) {
+  dir_.CopyProgram(e2e::BuiltProgram("play_in_background"), "c/Launcher/play_in_background");
+  const std::string gate = dir_ / "gate";
+  dir_.Write("c/Launcher/Db/Emulators.ini",
+             std::string("[Emulators]\r\nDefault=0\r\n[Emulator0]\r\nProgram=.\\play_in_background") + e2e::kExe +
+                 "\r\nArguments='--player \"" + gate + "\" \"%ROM%\" \" + played\"'\r\n"
+                 "[Emulator1]\r\nProgram=.\\record_args" + e2e::kExe + "\r\nArguments=\"%ROM%\"\r\n");
+  // The first one's emulator plays until the test lets it end.
+  std::string error;
+  std::unique_ptr<platform::FileLock> hold = platform::FileLock::Wait(gate, &error);
+  ASSERT_TRUE(hold) << error;
+  const std::string log = dir_ / "c/Launcher/Quorvel.log";
+  const std::string launching = "--> Attempting to launch found game file [C:\\Games\\Memo.adf] in emulator [-1]";
+  e2e::RunResult second;
+  e2e::RunResult first = Quorvel({"db=Db", "fn=Memo.adf", "wait=1"}, "ignore\n", [&](int) {
+    const bool playing = e2e::WaitUntil([&] { return e2e::ReadLog(log).find(launching) != std::string::npos; }, 20000);
+    if (playing) second = Quorvel({"db=Db", "fn=beta.ADF", "emu=1", "wait=1"}, "ignore\n");
+    hold.reset();
+    EXPECT_TRUE(playing) << e2e::ReadLog(log);
+  });
+  EXPECT_EQ(second.exit_code, 0) << second.err;
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(e2e::ReadFile(dir_ / "c/Games/Memo.adf"), "memo + played");
+  const std::vector<std::string> lines = Log();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[3], "--> Command line: [db=Db fn=beta.ADF emu=1 wait=1]");
+  EXPECT_EQ(lines.back(), "Bye!");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Bye!"), 1);
+}
+
+// Standard error sent to a file gets the text as UTF-8, and on Windows
+// every line ended CR LF as in any Windows text file: a box's own CR LF
+// stays one line end, never CR CR LF.
+TEST_F(LauncherE2eTest, RedirectedStandardErrorIsUtf8WithOneLineEndALine) {
+  dir_.Write("c/Launcher/Db/Paths.ini", "[Games]\r\n1=E:\\Früh\r\n");
+  dir_.MakeFolder("e/Früh");
+  // The bytes as written: e2e::Run hands Windows text over as lines.
+  e2e::RunOptions options;
+  options.args = {"db=Db", "fn=Memo.adf", "wait=1"};
+  options.args_as_typed = true;
+  options.unset_env = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.input = "abort\n";
+  options.folder = dir_.path();
+  const e2e::RunResult r = platform::RunForTest(quorvel_, options, dir_.MakeFolder("io"));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.err.find("The file was not found!\r\n\r\n'E:\\Früh\\Memo.adf'"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("\r\r"), std::string::npos) << r.err;
+#ifdef _WIN32
+  for (size_t at = r.err.find('\n'); at != std::string::npos; at = r.err.find('\n', at + 1)) {
+    EXPECT_TRUE(at > 0 && r.err[at - 1] == '\r') << "a bare LF at " << at << " of " << r.err;
+  }
+#endif
 }
 
 // A lower-case Cyrillic name finds the game stored as "Игра.adf", and then

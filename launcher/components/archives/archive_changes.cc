@@ -176,7 +176,7 @@ std::vector<std::string> FilesNotInArchive(const std::string& archive, const std
   while (reader.Next(&info)) {
     if (info.type != EntryType::kFile) continue;
     std::string why;
-    std::optional<std::string> path = SafeEntryPath(info.name, &why);
+    std::optional<std::string> path = SafeEntryPath(info.file_name, &why);
     if (!path || path->empty() || !std::binary_search(present.begin(), present.end(), *path)) continue;
     std::string error;
     if (Compare(reader, folder, *path, &error) == Comparison::kSame && error.empty()) same.insert(*path);

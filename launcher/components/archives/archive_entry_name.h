@@ -18,9 +18,21 @@ void SetEntryName(const LibarchiveApi& la, archive_entry* entry, const std::stri
 // What libarchive makes of a UTF-8 name (composed as its readers compose it).
 std::optional<std::string> EntryNameFromUtf8(const LibarchiveApi& la, archive_entry* scratch, const std::string& utf8);
 
+// A reader that reads zip names stored without the UTF-8 flag as
+// ZipFileName below does.
+int ReadOldZipNamesAsFilesAre(const LibarchiveApi& la, struct archive* archive);
+// The name a zip entry's stored bytes give a file here. Linux names are
+// bytes and take them as they are; Windows names are Unicode, and a name
+// without the UTF-8 flag is read in the OEM code page, as DOS and Windows'
+// own zip tools read it.
+std::string ZipFileName(const std::string& stored, bool utf8);
+
 int OpenArchiveFile(const LibarchiveApi& la, struct archive* archive, const std::string& host_path,
                     size_t block_size);
-// A zip writer that writes each name's bytes as SetEntryName was given them.
+// A zip writer that writes UTF-8 names as their bytes; other names it is
+// given as ZipNameStandIn and the caller puts the bytes in.
 int WriteZipNamesAsGiven(const LibarchiveApi& la, struct archive* archive);
+// `name` when it is UTF-8, else the same number of bytes in ASCII.
+std::string ZipNameStandIn(const std::string& name);
 
 }  // namespace launcher

@@ -145,6 +145,8 @@ ArchiveReader::OpenResult ArchiveReader::Open(const std::string& host_path) {
   la_->archive_read_support_format_lha(archive_);
   la_->archive_read_support_format_rar(archive_);
   la_->archive_read_support_format_rar5(archive_);
+  // Refused, it leaves libarchive's own reading of those names.
+  ReadOldZipNamesAsFilesAre(*la_, archive_);
   if (OpenArchiveFile(*la_, archive_, host_path, kBlockSize) != ARCHIVE_OK) {
     if (la_->archive_errno(archive_) == kUnrecognisedFormat) return OpenResult::kNotAnArchive;
     Fail("cannot be opened");
@@ -187,13 +189,16 @@ bool ArchiveReader::Next(ArchiveEntryInfo* info) {
     return false;
   }
   info->name = *name;
+  info->file_name = *name;
   info->zip_utf8.reset();
   if (next_stored_ < stored_names_.size()) {
     // libarchive hands the entries out in the directory's order; a name it
     // read otherwise (from a Unicode path field) stays its own.
     ZipStoredName& stored = stored_names_[next_stored_++];
-    if (SameName(*name, stored.name) || (stored.utf8 && SameName(*name, Composed(stored.name)))) {
+    std::string file_name = ZipFileName(stored.name, stored.utf8);
+    if (SameName(*name, file_name) || (stored.utf8 && SameName(*name, Composed(stored.name)))) {
       info->name = std::move(stored.name);
+      info->file_name = std::move(file_name);
       info->zip_utf8 = stored.utf8;
     }
   }

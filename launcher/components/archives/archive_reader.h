@@ -40,6 +40,9 @@ struct ArchiveEntryInfo {
   // (a NUL too). Unset for other formats and where libarchive's name does not
   // match the stored one (a Unicode path field): `name` is then libarchive's.
   std::optional<bool> zip_utf8;
+  // `name` as a file here is named (ZipFileName): on Windows a zip name
+  // without the UTF-8 flag is read in the OEM code page.
+  std::string file_name;
   EntryType type = EntryType::kFile;
   int64_t size = -1;     // -1 when the header does not say
   int64_t modified = 0;  // seconds since the epoch; 0 when not stored

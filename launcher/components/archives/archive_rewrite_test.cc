@@ -8,6 +8,7 @@
 #include "launcher/components/archives/test_archives.h"
 #include "launcher/components/archives/test_own_folder.h"
 #include "launcher/components/archives/unpacked_game.h"
+#include "platform/code_pages.h"
 #include "platform/file_lock.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_folder.h"
@@ -264,11 +265,19 @@ TEST_F(ArchiveRewriteTest, ALinkedArchiveIsRewrittenWhereItLives) {
 
 // Names in old code pages, UTF-8 ones, a flag on a plain name, DOS
 // separators: each goes back byte for byte with its flag, and added names,
-// UTF-8 or not, go in as they are on disk.
+// UTF-8 or not, go in as they are on disk. (Windows file names are Unicode:
+// there an old code page's name is a file in the OEM code page, and no file
+// is named in Latin-1 bytes.)
 TEST_F(ArchiveRewriteTest, ZipNamesGoBackAsStoredInAnyLocale) {
-  SKIP_ON_WINDOWS("Windows file names are Unicode: raw name bytes cannot be files");
+  if (platform::SystemOemCodePage() != 437) GTEST_SKIP() << "the names below are read in code page 437";
   const std::string cp437 = "\x81" "ber.sav";
+  const std::string cp437_file = "SAVES/" + test::OldZipNameOnDisk(cp437, "über.sav");
+#ifdef _WIN32
+  const char* const locales[] = {"C", ""};  // the system's own
+#else
+  const char* const locales[] = {"C", "C.UTF-8"};
   const std::string latin1 = "Sp\xE9l.sav";
+#endif
   const std::vector<test::StoredEntry> stored = {
       {"Game.adf", "disk"},
       {"SAVES/", ""},
@@ -282,8 +291,10 @@ TEST_F(ArchiveRewriteTest, ZipNamesGoBackAsStoredInAnyLocale) {
   std::vector<test::StoredEntry> want = stored;
   for (test::StoredEntry& e : want) e.data.clear();
   want.push_back({"SAVES/Neu-ä.sav", "", true});
+#ifndef _WIN32
   want.push_back({"SAVES/" + latin1, "", false});
-  for (const char* locale : {"C", "C.UTF-8"}) {
+#endif
+  for (const char* locale : locales) {
     for (Truth legacy : {kFalse, kTrue}) {
       const std::string run = std::string(locale) + (legacy ? " legacy" : "");
       platform::ProcessLocale in_locale(locale);
@@ -291,18 +302,22 @@ TEST_F(ArchiveRewriteTest, ZipNamesGoBackAsStoredInAnyLocale) {
       test::WriteBytes(t_ / "Games/Game.zip", test::StoredZip(stored));
       std::unique_ptr<UnpackedGame> game = Unpack(t_ / "Games/Game.zip");
       ASSERT_TRUE(game);
-      EXPECT_EQ(platform::ReadHostFile(game->folder() + "/SAVES/" + cp437), "old save") << run;
-      platform::TestFolder::WriteHost(game->folder() + "/SAVES/" + cp437, "new save");
+      EXPECT_EQ(platform::ReadHostFile(game->folder() + "/" + cp437_file), "old save") << run;
+      platform::TestFolder::WriteHost(game->folder() + "/" + cp437_file, "new save");
       platform::TestFolder::WriteHost(game->folder() + "/SAVES/Neu-ä.sav", "utf-8 too");
+#ifndef _WIN32
       platform::TestFolder::WriteHost(game->folder() + "/SAVES/" + latin1, "latin-1");
+#endif
       ReZipSettings settings = kWriteBack;
       settings.legacy = legacy;
       platform::ScriptedDialog dialog;
       ASSERT_EQ(game->WriteBack(settings, dialog), "") << run;
       EXPECT_EQ(test::ZipDirectoryNames(platform::ReadHostFile(t_ / "Games/Game.zip")), want) << run;
       const std::map<std::string, std::string> content = test::ReadArchive(t_ / "Games/Game.zip");
-      EXPECT_EQ(content.at("SAVES/" + cp437), "new save") << run;
+      EXPECT_EQ(content.at(cp437_file), "new save") << run;
+#ifndef _WIN32
       EXPECT_EQ(content.at("SAVES/" + latin1), "latin-1") << run;
+#endif
     }
   }
 }

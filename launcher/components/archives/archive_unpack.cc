@@ -54,7 +54,7 @@ class Unpacker {
                       " entries (the limit is [Archives] MaxEntries in Emulators.ini)");
       }
       std::string why;
-      std::optional<std::string> path = SafeEntryPath(info.name, &why);
+      std::optional<std::string> path = SafeEntryPath(info.file_name, &why);
       if (path) why = RefusedType(info.type);
       if (!why.empty()) return Failed("holds the entry " + Quoted(info.name) + ", which " + why);
       if (info.encrypted) return Failed("holds the entry " + Quoted(info.name) + ", which is encrypted");

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "launcher/components/archives/test_archives.h"
+#include "platform/code_pages.h"
 #include "platform/test_folder.h"
 #include "platform/test_system.h"
 
@@ -21,7 +22,8 @@ constexpr uint32_t kCharacterDevice = 0020000;  // the file type bits of a unix 
 std::vector<std::string> Tree(const std::string& root) {
   std::vector<std::string> out;
   for (const auto& e : fs::recursive_directory_iterator(root)) {
-    std::string p = fs::relative(e.path(), root).generic_string();
+    const std::u8string name = fs::relative(e.path(), root).generic_u8string();
+    std::string p(name.begin(), name.end());
     out.push_back(e.is_directory() ? p + "/" : p);
   }
   std::sort(out.begin(), out.end());
@@ -121,25 +123,42 @@ TEST_F(ArchiveUnpackTest, HostileEntriesWriteNothingOutside) {
 }
 
 // Linux names are bytes: a name in an old code page unpacks as stored, so
-// the emulator finds the file under the name the game uses.
+// the emulator finds the file under the name the game uses. Windows names
+// are Unicode: there it is read in the OEM code page, as the system's own
+// zip tools read it, never as a byte a character.
 TEST_F(ArchiveUnpackTest, NamesInOldCodePagesUnpackAsStored) {
-  SKIP_ON_WINDOWS("names in old code pages come converted to Unicode through the wide functions there; the stored bytes cannot name a file");
+  if (platform::SystemOemCodePage() != 437) GTEST_SKIP() << "the names below are read in code page 437";
   const std::string cp437 = "\x81" "ber.sav";                  // "Über" on DOS
   const std::string shift_jis = "\x83Q\x81[\x83\x80.dat";  // "ゲーム" in Japan
+  const std::string german = "H\x94he \x84.txt";
   test::WriteBytes(t_ / "g.zip", test::StoredZip({{"SAVES/", ""},
                                                   {"SAVES/" + cp437, "cp437"},
                                                   {shift_jis, "sjis"},
                                                   {"Spu\xCC\x88l.txt", "decomposed", true},
-                                                  {"DISKS\\GAME.ADF", "disk"}}));
+                                                  {"DISKS\\GAME.ADF", "disk"},
+                                                  {german, "german"}}));
   UnpackResult r = Unpack("g.zip");
   ASSERT_TRUE(r.ok) << r.error;
-  ASSERT_EQ(r.entries.size(), 5u);
+  ASSERT_EQ(r.entries.size(), 6u);
   EXPECT_EQ(r.entries[1].name, "SAVES/" + cp437);
   EXPECT_EQ(r.entries[4].name, "DISKS\\GAME.ADF") << "as stored, though libarchive turns it to /";
   EXPECT_EQ(r.entries[4].path, "DISKS/GAME.ADF");
-  EXPECT_EQ(Tree(t_ / "into"), (std::vector<std::string>{"DISKS/", "DISKS/GAME.ADF", "SAVES/", "SAVES/" + cp437,
-                                                         "Spu\xCC\x88l.txt", shift_jis}));
-  EXPECT_EQ(platform::ReadHostFile(t_ / "into/SAVES/" + cp437), "cp437");
+  EXPECT_EQ(r.entries[5].name, german);
+  const std::string cp437_file = test::OldZipNameOnDisk(cp437, "über.sav");
+  const std::string german_file = test::OldZipNameOnDisk(german, "Höhe ä.txt");
+  EXPECT_EQ(r.entries[1].path, "SAVES/" + cp437_file);
+  EXPECT_EQ(r.entries[5].path, german_file);
+  std::vector<std::string> want = {"DISKS/",
+                                   "DISKS/GAME.ADF",
+                                   "SAVES/",
+                                   "SAVES/" + cp437_file,
+                                   "Spu\xCC\x88l.txt",
+                                   german_file,
+                                   test::OldZipNameOnDisk(shift_jis, "âQü[âÇ.dat")};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Tree(t_ / "into"), want);
+  EXPECT_EQ(platform::ReadHostFile(t_ / "into/SAVES/" + cp437_file), "cp437");
+  EXPECT_EQ(platform::ReadHostFile(t_ / ("into/" + german_file)), "german");
 }
 
 TEST_F(ArchiveUnpackTest, BombsStopAtTheBounds) {

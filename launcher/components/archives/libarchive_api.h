@@ -27,6 +27,7 @@ namespace launcher {
   X(archive_read_support_format_lha)                                                                          \
   X(archive_read_support_format_rar)                                                                          \
   X(archive_read_support_format_rar5)                                                                         \
+  X(archive_read_set_format_option)                                                                           \
   X(archive_read_open_filename)                                                                               \
   X(archive_read_open_filename_w)                                                                             \
   X(archive_read_next_header)                                                                                 \

@@ -27,6 +27,24 @@ void SetUtf8Flag(std::string* header, size_t at, bool utf8) {
   SetLe16(header, at, utf8 ? flags | kUtf8Flag : flags & ~kUtf8Flag);
 }
 
+// The name as a zip stores it: a folder's ends in "/".
+std::string StoredName(const SinkEntry& entry) {
+  std::string name = entry.name;
+  if (entry.folder && (name.empty() || name.back() != '/')) name += '/';
+  return name;
+}
+
+// Puts `name` over the one of `length_at` bytes written at `name_at`; false
+// when libarchive wrote a name of another length or the header is cut short.
+bool PutName(std::string* header, size_t length_at, size_t name_at, const std::string& name) {
+  if (header->size() < name_at || static_cast<size_t>(Le16(*header, length_at)) != name.size() ||
+      header->size() - name_at < name.size()) {
+    return false;
+  }
+  header->replace(name_at, name.size(), name);
+  return true;
+}
+
 class LibarchiveSink : public ArchiveSink {
  public:
   explicit LibarchiveSink(platform::OutputFile* out) : out_(out) {}
@@ -57,8 +75,9 @@ class LibarchiveSink : public ArchiveSink {
     return Check(la_->archive_write_open(archive_, this, nullptr, &LibarchiveSink::WriteCallback, nullptr), error);
   }
 
-  // libarchive writes a zip name's bytes as given but sets the UTF-8 flag by
-  // the locale, so the flag is put right in the header it wrote.
+  // libarchive sets a zip's UTF-8 flag by the locale, turns "\\" into "/" on
+  // Windows and can write only Unicode names there, so the name and the flag
+  // are put right in the header it wrote.
   bool Begin(const SinkEntry& entry, std::string* error) override {
     if (entry.name.find('\0') != std::string::npos) {
       *error = "the name \"" + PrintableName(entry.name) + "\" holds a NUL character";
@@ -66,7 +85,7 @@ class LibarchiveSink : public ArchiveSink {
     }
     platform::Utf8LocaleScope names;
     archive_entry* e = la_->archive_entry_new();
-    SetEntryName(*la_, e, entry.name);
+    SetEntryName(*la_, e, zip_ ? ZipNameStandIn(entry.name) : entry.name);
     la_->archive_entry_set_filetype(e, entry.folder ? AE_IFDIR : AE_IFREG);
     la_->archive_entry_set_perm(e, entry.permissions & 0777);
     la_->archive_entry_set_size(e, entry.folder ? 0 : static_cast<la_int64_t>(entry.size));
@@ -80,8 +99,9 @@ class LibarchiveSink : public ArchiveSink {
     if (held_.size() < kLocalHeaderSize || held_.compare(0, 4, "PK\x03\x04") != 0) {
       return Unexpected("local header", error);
     }
-    utf8_flags_.push_back(entry.zip_utf8.value_or(ZipNameIsUtf8(entry.name)));
-    SetUtf8Flag(&held_, 6, utf8_flags_.back());
+    written_.push_back({StoredName(entry), entry.zip_utf8.value_or(ZipNameIsUtf8(entry.name))});
+    if (!PutName(&held_, 26, kLocalHeaderSize, written_.back().name)) return Unexpected("local header name", error);
+    SetUtf8Flag(&held_, 6, written_.back().utf8);
     return out_->Write(held_.data(), held_.size(), error);
   }
 
@@ -102,11 +122,12 @@ class LibarchiveSink : public ArchiveSink {
     holding_ = false;
     if (!Check(result, error) || !zip_) return result == ARCHIVE_OK;
     size_t at = 0;
-    for (bool utf8 : utf8_flags_) {
-      if (held_.size() < at + kRecordSize || held_.compare(at, 4, "PK\x01\x02") != 0) {
+    for (const WrittenName& written : written_) {
+      if (held_.size() < at + kRecordSize || held_.compare(at, 4, "PK\x01\x02") != 0 ||
+          !PutName(&held_, at + 28, at + kRecordSize, written.name)) {
         return Unexpected("directory", error);
       }
-      SetUtf8Flag(&held_, at + 8, utf8);
+      SetUtf8Flag(&held_, at + 8, written.utf8);
       at += kRecordSize + Le16(held_, at + 28) + Le16(held_, at + 30) + Le16(held_, at + 32);
     }
     const size_t end = held_.size() - std::min(held_.size(), kEndRecordSize);
@@ -158,7 +179,11 @@ class LibarchiveSink : public ArchiveSink {
   // writes each header in one go, as the block size is 0).
   bool holding_ = false;
   std::string held_;
-  std::vector<bool> utf8_flags_;  // of the entries written, in order
+  struct WrittenName {
+    std::string name;
+    bool utf8 = false;
+  };
+  std::vector<WrittenName> written_;  // in order
 };
 
 }  // namespace

@@ -153,12 +153,16 @@ inline std::string WithZipMode(std::string zip, const std::string& name, uint32_
 }
 
 // Name -> content of every entry (folders end in "/" with no content),
-// read with libarchive directly; `format` receives its name.
+// read with libarchive directly; `format` receives its name. A zip name
+// without the UTF-8 flag is the file name it gives (OldZipNameOnDisk).
 inline std::map<std::string, std::string> ReadArchive(const std::string& path, std::string* format = nullptr) {
   platform::Utf8LocaleScope names;
   std::map<std::string, std::string> out;
   struct archive* a = archive_read_new();
   archive_read_support_format_all(a);
+#ifdef _WIN32
+  archive_read_set_format_option(a, "zip", "hdrcharset", "CP437");  // see OldZipNameOnDisk
+#endif
   if (OpenToRead(a, path) == ARCHIVE_OK) {
     archive_entry* entry;
     while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
@@ -181,6 +185,18 @@ inline std::map<std::string, std::string> ReadArchive(const std::string& path, s
 
 inline void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The file a zip name stored without the UTF-8 flag names here: its bytes
+// on Linux; on Windows `cp437`, the bytes read in the OEM code page (437 in
+// the tests' Wine prefix and on US and Western systems).
+inline std::string OldZipNameOnDisk([[maybe_unused]] const std::string& bytes,
+                                    [[maybe_unused]] const std::string& cp437) {
+#ifdef _WIN32
+  return cp437;
+#else
+  return bytes;
+#endif
 }
 
 // A zip entry exactly as stored: name bytes and the UTF-8 name flag.

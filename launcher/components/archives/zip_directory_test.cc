@@ -19,7 +19,6 @@ std::vector<StoredEntry> Names(const ZipDirectory& directory) {
 }
 
 TEST(ZipDirectory, NamesAsStoredInLocalHeaderOrder) {
-  SKIP_ON_WINDOWS("names in old code pages come converted to Unicode through the wide functions there; the stored bytes cannot name a file");
   platform::TestFolder t;
   const std::vector<StoredEntry> entries = {
       {"Game.adf", "disk"},

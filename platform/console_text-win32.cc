@@ -1,0 +1,58 @@
+#include "platform/console_text.h"
+
+#include <io.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/wide_text.h"
+#include "platform/windows_api.h"
+
+namespace platform {
+
+namespace {
+
+// Straight to the handle: the C library's text mode would add a CR before
+// the LF of every CR LF, and its console output would be bytes.
+bool WriteAll(HANDLE handle, const std::string& bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1 << 20));
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data() + at, piece, &written, nullptr) || written == 0) return false;
+    at += written;
+  }
+  return true;
+}
+
+bool ToConsole(HANDLE console, const std::wstring& text) {
+  for (size_t at = 0; at < text.size();) {
+    size_t piece = std::min<size_t>(text.size() - at, 8192);
+    // A character in two halves goes in one piece.
+    if (piece < text.size() - at && text[at + piece - 1] >= 0xD800 && text[at + piece - 1] < 0xDC00) --piece;
+    DWORD written = 0;
+    if (!WriteConsoleW(console, text.data() + at, static_cast<DWORD>(piece), &written, nullptr) || written == 0) {
+      return false;
+    }
+    at += written;
+  }
+  return true;
+}
+
+}  // namespace
+
+void WriteText(FILE* stream, std::string_view text) {
+  std::fflush(stream);
+  const int fd = _fileno(stream);
+  if (fd < 0) return;
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
+  const std::string lines = WithCrLf(text);
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    ToConsole(handle, Wide(lines));
+  } else {
+    WriteAll(handle, lines);
+  }
+}
+
+}  // namespace platform
