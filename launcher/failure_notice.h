@@ -10,8 +10,8 @@
 
 namespace launcher {
 
-// Where the setting lives: "[Settings] DesktopNotifications" of Vantorra.ini.
-inline constexpr char kNoticeSection[] = "Settings";
+// Where the setting lives: "[Quorvel] DesktopNotifications" of Vantorra.ini.
+inline constexpr char kNoticeSection[] = "Quorvel";
 inline constexpr char kNoticeKey[] = "DesktopNotifications";
 
 // `setting` is the value as read ("" when absent); "0" turns notices off.

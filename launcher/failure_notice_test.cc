@@ -33,7 +33,7 @@ TEST(FailureNotice, OnlyADesktopRunWithoutATerminalIsNotified) {
 // carries the failure line and the log's place.
 TEST(FailureNotice, FailedRunIsNotifiedUnlessVantorraIniTurnsItOff) {
   SKIP_WITHOUT_TEST_DRIVES();
-  for (const char* ini : {"", "[Settings]\r\nDesktopNotifications=1\r\n", "[Settings]\r\nDesktopNotifications=0\r\n"}) {
+  for (const char* ini : {"", "[Quorvel]\r\nDesktopNotifications=1\r\n", "[Quorvel]\r\nDesktopNotifications=0\r\n"}) {
     LauncherHarness h;
     if (*ini) h.Write("Vantorra.ini", ini);
     h.session = {false, false, true};

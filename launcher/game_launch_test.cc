@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "launcher/components/product_launch_engine.h"
+#include "launcher/components/recording_automation_object.h"
 #include "launcher/launcher_harness.h"
+#include "launcher/runtime_error.h"
 
 namespace launcher {
 namespace {
@@ -41,7 +44,11 @@ class LaunchTest : public ::testing::Test {
       g.V_PalNTSC = 1;
       g.V_TrueDriveEmu = kTrue;
       g.Zandrel = "Cart=x.crt";
-      l.LaunchGame(emu);
+      try {
+        l.LaunchGame(emu);
+      } catch (const RuntimeError& e) {
+        raised_ = e.description() + " [" + std::to_string(e.number()) + "]";
+      }
       l.QuitLauncher();
     });
     exit_code_ = r.exit_code;
@@ -49,6 +56,7 @@ class LaunchTest : public ::testing::Test {
   }
   LauncherHarness h_;
   int exit_code_ = -1;
+  std::string raised_;  // the error LaunchGame raised: "description [number]"
 };
 
 TEST_F(LaunchTest, CallsTheEngineInOrderAndReleasesItBeforeLogging) {
@@ -94,6 +102,82 @@ TEST_F(LaunchTest, NothingIsStartedForAGameThatCannotBeLaunched) {
     EXPECT_EQ(log, (std::vector<std::string>{c.line, "Bye!"}));
     EXPECT_TRUE(h_.engine.calls.empty());
     EXPECT_EQ(exit_code_, 1);
+  }
+}
+
+// The product's engine through automation: each operation by name, every
+// argument in the kind the engine declares, the launcher's own fields passed
+// where it takes them by reference.
+class ProductEngineLaunchTest : public LaunchTest {
+ protected:
+  void SetUp() override {
+    LaunchTest::SetUp();
+    h_.create_launch_engine = [this](const LauncherState&) {
+      return std::make_unique<ProductLaunchEngine>(std::make_unique<RecordingAutomationObject>(&product_));
+    };
+    h_.inspect = [this](const LauncherState& s) {
+      fields_ = {&s.DatabaseName,         &s.ReZipAdditional, &s.TempFolder.FullPath, &s.Game.Control,
+                 &s.Game.Comment,         &s.Game.V_Comment,  &s.Game.V_PalNTSC,      &s.Game.Zandrel};
+    };
+  }
+  RecordingAutomationObject::Log product_;
+  std::vector<const void*> fields_;
+};
+
+TEST_F(ProductEngineLaunchTest, CallsEachOperationWithItsArgumentKinds) {
+  for (Truth wait : {kFalse, kTrue}) {
+    product_ = {};
+    std::vector<std::string> log = Launch(-1, wait);
+    std::vector<std::string> want = {"SetInitialSwitch(bool:-1)", "SetDatabaseName(var&bstr:Vantorra Amiga)",
+                                     "SetReZipNotify(bool:-1)", "SetReZipOptions(bool:-1,bool:0,i4&:1)",
+                                     "SetReZipLegacy(bool:0)"};
+    if (wait) want.push_back("SetWaitForExit(bool:-1)");
+    want.push_back(
+        "RunGame(i4:-1,bstr&:C:\\Games\\A\\Game.adf,i4:3,bstr&:Run.adf,bstr&:C:\\Tembrel,bool:-1,i4:1,i4:4,"
+        "var&i4:2,var&bstr:c,var&bstr:v,var&i4:1,bool:-1,var&bstr:Cart=x.crt)");
+    EXPECT_EQ(product_.calls, want);
+    EXPECT_TRUE(product_.released);
+    EXPECT_EQ(log.back(), "Bye!");
+    EXPECT_EQ(exit_code_, 0);
+    // By reference: the fields themselves (RunGame's game path and file to
+    // run are the routine's own working values, so not among them).
+    ASSERT_EQ(product_.referred.size(), 10u);
+    std::vector<const void*> fields(product_.referred.begin(), product_.referred.begin() + 2);
+    fields.push_back(product_.referred[4]);
+    fields.insert(fields.end(), product_.referred.begin() + 5, product_.referred.end());
+    EXPECT_EQ(fields, fields_);
+  }
+}
+
+TEST_F(ProductEngineLaunchTest, ResultTextIsTheEnginesAndItsFailuresAreRaised) {
+  using Failure = platform::AutomationOutcome::Failure;
+  struct Case {
+    Failure failure;
+    uint32_t status;
+    std::string description;
+    std::string text;
+    std::string outcome;  // the last log line, or the error raised
+  } cases[] = {
+      {Failure::kNone, 0, "", " ", "--> ZANDREL failed running game [C:\\Games\\A\\Game.adf]:  "},
+      {Failure::kNone, 0, "", "No emulator 2", "--> ZANDREL failed running game [C:\\Games\\A\\Game.adf]: No emulator 2"},
+      {Failure::kCallFailed, 0x80004005, "", "", "Automation error in RunGame (0x80004005) [440]"},
+      {Failure::kCallFailed, 0x80020009, "Emulator list unreadable", "", "Emulator list unreadable [440]"},
+      {Failure::kUnknownName, 0x80020006, "", "", "Object doesn't support this property or method (RunGame) [438]"},
+      {Failure::kTypeMismatch, 0x80020005, "", "", "Type mismatch (RunGame) [13]"},
+      {Failure::kNullResult, 0, "", "", "Invalid use of Null (RunGame) [94]"},
+  };
+  for (const Case& c : cases) {
+    product_ = {};
+    raised_.clear();
+    platform::AutomationOutcome& answer = product_.answers["RunGame"];
+    answer.failure = c.failure;
+    answer.status = static_cast<int32_t>(c.status);
+    answer.description = c.description;
+    answer.text = c.text;
+    std::vector<std::string> log = Launch(2, kFalse);
+    EXPECT_EQ(raised_.empty() ? log.at(log.size() - 2) : raised_, c.outcome);
+    // Released before the result is logged, and on the way out of an error.
+    EXPECT_TRUE(product_.released);
   }
 }
 

@@ -109,6 +109,8 @@ class LauncherHarness {
     return std::make_unique<LocalSupportComponent>();
   };
   std::function<std::unique_ptr<DatabaseEngine>()> create_database_engine;
+  // The recording engine unless set.
+  std::function<std::unique_ptr<LaunchEngine>(const LauncherState&)> create_launch_engine;
   std::function<void(const std::string&, const std::string&)> report_failure;
   platform::DesktopSession session;
   std::function<void(const std::string&, const std::string&)> notify_failure;
@@ -137,9 +139,12 @@ class LauncherHarness {
     LauncherServices services;
     services.create_support = create_support;
     services.create_database_engine = create_database_engine;
-    services.create_launch_engine = [this](const LauncherState&) {
-      return std::make_unique<RecordingLaunchEngine>(&engine);
-    };
+    services.create_launch_engine = create_launch_engine;
+    if (!services.create_launch_engine) {
+      services.create_launch_engine = [this](const LauncherState&) {
+        return std::make_unique<RecordingLaunchEngine>(&engine);
+      };
+    }
     services.dialog = &dialog;
     services.program_folder = [this] { return program_folder; };
     services.version_major = 1;

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "launcher/components/jet/jet_database_engine.h"
-#include "launcher/components/launch_engine/emulator_engine.h"
-#include "launcher/components/local_support_component.h"
+#include "launcher/components/component_choice.h"
 #include "launcher/launcher.h"
 #include "platform/console_text.h"
 #include "platform/desktop_notice.h"
@@ -15,10 +14,12 @@
 int main(int argc, char** argv) {
   platform::LoadProgramDrives();
   launcher::LauncherServices services;
-  services.create_support = [] { return std::make_unique<launcher::LocalSupportComponent>(); };
+  services.create_support = [] {
+    return launcher::CreateSupportComponent(launcher::ComponentSetting(platform::ProgramFolder()));
+  };
   services.create_database_engine = [] { return std::make_unique<launcher::JetDatabaseEngine>(); };
   services.create_launch_engine = [](const launcher::LauncherState& state) {
-    return launcher::CreateLaunchEngine(state.ProgramFolder);
+    return launcher::CreateChosenLaunchEngine(launcher::ComponentSetting(state.ProgramFolder), state.ProgramFolder);
   };
   services.dialog = &platform::SystemDialog();
   services.program_folder = platform::ProgramFolder;

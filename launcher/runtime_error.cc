@@ -8,6 +8,7 @@ namespace {
 
 std::string_view TextOf(ErrorNumber number) {
   switch (number) {
+    case kErrInvalidProcedureCall: return "Invalid procedure call or argument";
     case kErrOverflow: return "Overflow";
     case kErrOutOfMemory: return "Out of memory";
     case kErrSubscriptOutOfRange: return "Subscript out of range";
@@ -20,6 +21,8 @@ std::string_view TextOf(ErrorNumber number) {
     case kErrInvalidPattern: return "Invalid pattern string '|'.";
     case kErrInvalidUseOfNull: return "Invalid use of Null";
     case kErrCannotCreateObject: return "Cannot create object";
+    case kErrNoSuchOperation: return "Object doesn't support this property or method";
+    case kErrAutomation: return "Automation error";
     case kErrInvalidArgument: return "Invalid argument.";
     case kErrNoCurrentRecord: return "No current record.";
     case kErrCouldNotFindFile: return "Could not find file '|'.";
@@ -55,5 +58,12 @@ RuntimeError::RuntimeError(ErrorNumber number, std::string_view detail, std::str
     : std::runtime_error(ErrorText(number, detail) + std::string(more)),
       number_(number),
       last_error_(platform::LastError()) {}
+
+RuntimeError::RuntimeError(OwnWords, ErrorNumber number, std::string_view description)
+    : std::runtime_error(std::string(description)), number_(number), last_error_(platform::LastError()) {}
+
+RuntimeError RuntimeError::InOwnWords(ErrorNumber number, std::string_view description) {
+  return RuntimeError(OwnWords{}, number, description);
+}
 
 }  // namespace launcher

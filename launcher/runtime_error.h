@@ -13,6 +13,7 @@ namespace launcher {
 
 // The numbers users know from the originals' logs.
 enum ErrorNumber : int32_t {
+  kErrInvalidProcedureCall = 5,
   kErrOverflow = 6,
   kErrOutOfMemory = 7,
   kErrSubscriptOutOfRange = 9,
@@ -25,6 +26,8 @@ enum ErrorNumber : int32_t {
   kErrInvalidPattern = 93,
   kErrInvalidUseOfNull = 94,
   kErrCannotCreateObject = 429,
+  kErrNoSuchOperation = 438,
+  kErrAutomation = 440,
   kErrInvalidArgument = 3001,
   kErrNoCurrentRecord = 3021,
   kErrCouldNotFindFile = 3024,
@@ -50,11 +53,17 @@ class RuntimeError : public std::runtime_error {
   // The number's text with `detail` in it (see ErrorText), then `more`.
   explicit RuntimeError(ErrorNumber number, std::string_view detail = {}, std::string_view more = {});
 
+  // An error in the words of the component that raised it, not the number's.
+  static RuntimeError InOwnWords(ErrorNumber number, std::string_view description);
+
   int32_t number() const { return number_; }
   std::string description() const { return what(); }
   int32_t last_error() const { return last_error_; }
 
  private:
+  struct OwnWords {};
+  RuntimeError(OwnWords, ErrorNumber number, std::string_view description);
+
   int32_t number_;
   int32_t last_error_;
 };

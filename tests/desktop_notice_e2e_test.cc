@@ -85,7 +85,7 @@ class DesktopNoticeE2eTest : public testing::Test {
 // Runs whose notice is not wanted come first: had one been sent, it would
 // reach the service before the last one.
 TEST_F(DesktopNoticeE2eTest, AFailureFromTheDesktopIsNotifiedOnceWithItsLineAndLog) {
-  dir_.Write("c/Launcher/Vantorra.ini", "[Settings]\r\nDesktopNotifications=0\r\n");
+  dir_.Write("c/Launcher/Vantorra.ini", "[Quorvel]\r\nDesktopNotifications=0\r\n");
   e2e::RunResult off = Launch("TurnedOff");
   EXPECT_EQ(off.exit_code, 1) << off.err;
   dir_.Write("c/Launcher/Vantorra.ini", "");

@@ -2,7 +2,7 @@
 # have: the programs are copied next to the collection on their own.
 #   cmake -DPROGRAMS="a.exe;b.exe" -P check_windows_imports.cmake
 cmake_policy(SET CMP0057 NEW)
-set(SYSTEM_DLLS kernel32 msvcrt user32 advapi32 bcrypt shell32 ole32 comctl32 gdi32)
+set(SYSTEM_DLLS kernel32 msvcrt user32 advapi32 bcrypt shell32 ole32 oleaut32 comctl32 gdi32)
 foreach(program ${PROGRAMS})
   execute_process(COMMAND x86_64-w64-mingw32-objdump -p ${program} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
