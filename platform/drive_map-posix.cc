@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace platform {
 
@@ -36,15 +37,15 @@ bool IsRemovableDevice(dev_t dev, const std::string& block_devices) {
   return false;
 }
 
-}  // namespace
+struct Mount {
+  std::string point;
+  std::string type;
+};
 
-int DriveTypeFromMount(const std::string& host_folder, const MountSources& sources) {
-  struct stat st;
-  if (stat(host_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDriveNoRootDir;
-
-  std::ifstream info(sources.mount_table);
-  std::string line, best_type;
-  size_t best_len = 0;
+std::vector<Mount> ReadMounts(const std::string& table) {
+  std::vector<Mount> mounts;
+  std::ifstream info(table);
+  std::string line;
   while (std::getline(info, line)) {
     // id parent major:minor root mount-point options [optional...] - fstype source super
     std::istringstream fields(line);
@@ -55,11 +56,36 @@ int DriveTypeFromMount(const std::string& host_folder, const MountSources& sourc
     }
     std::string fstype;
     fields >> fstype;
-    mount_point = UnescapeMountField(mount_point);
-    if (!IsWithinFolder(host_folder, mount_point)) continue;
-    if (mount_point.size() >= best_len) {
-      best_len = mount_point.size();
-      best_type = fstype;
+    mounts.push_back({UnescapeMountField(mount_point), fstype});
+  }
+  return mounts;
+}
+
+// The mounts `table` lists. The system's own table is read once a run:
+// every drive's question would read it again, and no mount comes or goes in
+// the moment a launch takes. Another table (a test's) is read each time,
+// into *read.
+const std::vector<Mount>& MountsOf(const std::string& table, std::vector<Mount>* read) {
+  static const std::string kSystem = MountSources().mount_table;
+  if (table != kSystem) return *read = ReadMounts(table);
+  static const std::vector<Mount> system = ReadMounts(kSystem);
+  return system;
+}
+
+}  // namespace
+
+int DriveTypeFromMount(const std::string& host_folder, const MountSources& sources) {
+  struct stat st;
+  if (stat(host_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDriveNoRootDir;
+
+  std::string best_type;
+  size_t best_len = 0;
+  std::vector<Mount> read;
+  for (const Mount& mount : MountsOf(sources.mount_table, &read)) {
+    if (!IsWithinFolder(host_folder, mount.point)) continue;
+    if (mount.point.size() >= best_len) {
+      best_len = mount.point.size();
+      best_type = mount.type;
     }
   }
   static const char* const kNetwork[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "sshfs",
