@@ -95,8 +95,19 @@ bool EqualsAsciiUpper(std::string_view text, std::string_view upper) {
 
 bool ContainsAsciiUpper(std::string_view text, std::string_view upper) {
   if (upper.empty()) return true;
-  for (size_t i = 0; i + upper.size() <= text.size(); ++i) {
-    if (AsciiUpper(text[i]) == upper[0] && EqualsAsciiUpper(text.substr(i), upper)) return true;
+  if (text.size() < upper.size()) return false;
+  const std::string_view where = text.substr(0, text.size() - upper.size() + 1);
+  const std::string_view rest = upper.substr(1);
+  // A first character that is no letter is found by the library's search
+  // (memchr) rather than byte by byte; only there can the rest follow.
+  if (upper[0] < 'A' || upper[0] > 'Z') {
+    for (size_t i = where.find(upper[0]); i != std::string_view::npos; i = where.find(upper[0], i + 1)) {
+      if (EqualsAsciiUpper(text.substr(i + 1), rest)) return true;
+    }
+    return false;
+  }
+  for (size_t i = 0; i < where.size(); ++i) {
+    if (AsciiUpper(text[i]) == upper[0] && EqualsAsciiUpper(text.substr(i + 1), rest)) return true;
   }
   return false;
 }
