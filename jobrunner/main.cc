@@ -4,9 +4,11 @@
 
 #include "jobrunner/job_runner.h"
 #include "platform/dialog.h"
+#include "platform/parent_console.h"
 #include "platform/program.h"
 
 int main() {
+  platform::UseParentConsole();
   try {
     platform::LoadProgramDrives();
     jobrunner::JobRunner runner(platform::SystemDialog(), std::cerr);

@@ -7,10 +7,12 @@
 #include "launcher/components/local_support_component.h"
 #include "launcher/launcher.h"
 #include "platform/dialog.h"
+#include "platform/parent_console.h"
 #include "platform/program.h"
 #include "platform/terminal_text.h"
 
 int main(int argc, char** argv) {
+  platform::UseParentConsole();
   platform::LoadProgramDrives();
   launcher::LauncherServices services;
   services.create_support = [] { return std::make_unique<launcher::LocalSupportComponent>(); };
