@@ -175,7 +175,7 @@ TEST_F(WindowsLauncherTest, GameFileAtAPathOverMaxPathIsFoundAndLaunched) {
   dir_.Write("Launcher/Db/Paths.ini", "[Games]\r\n1=" + games + "\r\n2=" + games + "\r\n3=" + games + "\r\n");
   e2e::RunResult r = Quorvel({"db=Db", "fn=beta.ADF", "wait=1"});
   ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.exit_code, 0) << r.err << e2e::ReadFile(dir_ / "Launcher/Quorvel-launch.log");
   std::vector<std::string> rec = e2e::RecordedFields(record_);
   ASSERT_GE(rec.size(), 2u) << r.err;
   EXPECT_EQ(rec[1], game);
