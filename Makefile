@@ -47,7 +47,7 @@ windows: windows-build
 	scripts/wine-leftovers .
 
 windows-dist: windows-build
-	scripts/windows-dist build-windows dist/Quorvel-windows-x64.zip
+	scripts/windows-dist build-windows dist/Quorvel-windows-x86.zip
 	scripts/wine-leftovers .
 # --- end of Windows ---------------------------------------------------------
 

@@ -5,9 +5,11 @@
 #include "jobrunner/job_runner.h"
 #include "platform/console_text.h"
 #include "platform/dialog.h"
+#include "platform/parent_console.h"
 #include "platform/program.h"
 
 int main() {
+  platform::UseParentConsole();
   try {
     platform::LoadProgramDrives();
     jobrunner::JobRunner runner(platform::SystemDialog(), platform::TextStream(stderr));

@@ -8,10 +8,12 @@
 #include "platform/console_text.h"
 #include "platform/desktop_notice.h"
 #include "platform/dialog.h"
+#include "platform/parent_console.h"
 #include "platform/program.h"
 #include "platform/terminal_text.h"
 
 int main(int argc, char** argv) {
+  platform::UseParentConsole();
   platform::LoadProgramDrives();
   launcher::LauncherServices services;
   services.create_support = [] {

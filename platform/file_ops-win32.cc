@@ -2,6 +2,8 @@
 
 #include "platform/file_system-win32.h"
 #include "platform/folder_listings.h"
+#include "platform/host_path.h"
+#include "platform/sized_text-win32.h"
 #include "platform/wide_text.h"
 
 namespace platform {
@@ -116,15 +118,13 @@ std::optional<std::string> RealPath(const std::string& host_path) {
   HANDLE entry = CreateFileW(Wide(host_path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (entry == INVALID_HANDLE_VALUE) return std::nullopt;
-  std::wstring path(MAX_PATH, L'\0');
-  DWORD n = GetFinalPathNameByHandleW(entry, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-  if (n >= path.size()) {
-    path.resize(n);
-    n = GetFinalPathNameByHandleW(entry, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-  }
+  std::optional<std::wstring> final_path = SizedText(
+      [&](wchar_t* buffer, DWORD size) { return GetFinalPathNameByHandleW(entry, buffer, size, FILE_NAME_NORMALIZED); });
   CloseHandle(entry);
-  if (n == 0 || n >= path.size()) return std::nullopt;
-  path.resize(n);
+  // It is there, but the system cannot name it back (Wine, past 260
+  // characters): the path as given, made whole.
+  if (!final_path) return ToHostPath(host_path);
+  std::wstring& path = *final_path;
   if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
     path = L"\\\\" + path.substr(8);
   } else if (path.rfind(L"\\\\?\\", 0) == 0) {

@@ -1,6 +1,7 @@
 #include "platform/host_path.h"
 
 #include "platform/drive_type.h"
+#include "platform/sized_text-win32.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
 
@@ -13,15 +14,8 @@ namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::wstring FullPath(const std::wstring& path) {
-  std::wstring full(MAX_PATH, L'\0');
-  DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  if (n >= full.size()) {
-    full.resize(n);
-    n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-  }
-  if (n == 0 || n >= full.size()) return L"";
-  full.resize(n);
-  return full;
+  return SizedText([&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(path.c_str(), size, buffer, nullptr); })
+      .value_or(L"");
 }
 
 }  // namespace
@@ -37,13 +31,8 @@ std::optional<std::string> ToHostPath(const std::string& path) {
 }
 
 std::string CurrentFolder() {
-  std::wstring folder(MAX_PATH, L'\0');
-  DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
-  if (n >= folder.size()) {
-    folder.resize(n);
-    n = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
-  }
-  folder.resize(n < folder.size() ? n : 0);
+  const std::wstring folder =
+      SizedText([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); }).value_or(L"");
   std::string out = Utf8(folder);
   if (out.empty() || out.back() != '\\') out += '\\';
   return out;

@@ -137,7 +137,16 @@ std::optional<Process> Start(const std::string& host_program, const std::string&
   }
   const std::wstring program = Wide(host_program);
   std::wstring line = Wide(command_line);  // CreateProcessW may write to it
-  const std::wstring folder = Wide(host_folder);
+  // A process's current folder must stay within 258 characters even where
+  // longer paths are allowed: a longer one is given in its short form.
+  std::wstring folder = Wide(host_folder);
+  if (folder.size() > MAX_PATH - 2) {
+    folder = Wide(ShortPath(host_folder));
+    if (folder.empty() || folder.size() > MAX_PATH - 2) {
+      *error = "The working folder is longer than Windows allows";
+      return std::nullopt;
+    }
+  }
   std::wstring env_block = ChildEnvironment(environment);
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup.StartupInfo;

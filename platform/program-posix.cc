@@ -25,6 +25,9 @@ std::string ProgramFile() {
 
 }  // namespace
 
+int VersionMajor() { return VERSION_MAJOR; }
+int VersionMinor() { return VERSION_MINOR; }
+
 std::string ProgramHostFolder() {
   const std::string file = ProgramFile();
   size_t slash = file.rfind('/');

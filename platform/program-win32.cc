@@ -1,10 +1,13 @@
 #include "platform/program.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/command_line.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
+
+#include <winver.h>
 
 namespace platform {
 
@@ -24,7 +27,39 @@ std::string ProgramFile() {
   return Utf8(path);
 }
 
+// The fixed part of the program file's own version block; nullptr when it
+// has none (the test programs).
+const VS_FIXEDFILEINFO* OwnFixedVersion() {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16) /* RT_VERSION */);
+  if (found == nullptr) return nullptr;
+  HGLOBAL loaded = LoadResource(nullptr, found);
+  const auto* block = loaded ? static_cast<const unsigned char*>(LockResource(loaded)) : nullptr;
+  if (block == nullptr) return nullptr;
+  // The block's header: its length, the value's length, its type and the
+  // key "VS_VERSION_INFO", then the value on a 4-byte boundary.
+  constexpr size_t kHeader = 3 * sizeof(WORD) + sizeof(L"VS_VERSION_INFO");
+  constexpr size_t kValue = (kHeader + 3) & ~size_t{3};
+  const DWORD size = SizeofResource(nullptr, found);
+  WORD value_length = 0;
+  std::memcpy(&value_length, block + sizeof(WORD), sizeof value_length);
+  if (size < kValue + sizeof(VS_FIXEDFILEINFO) || value_length < sizeof(VS_FIXEDFILEINFO)) return nullptr;
+  const auto* fixed = reinterpret_cast<const VS_FIXEDFILEINFO*>(block + kValue);
+  return fixed->dwSignature == 0xFEEF04BD ? fixed : nullptr;
+}
+
 }  // namespace
+
+// From the version block, which the file's properties show too, so that
+// the two cannot disagree.
+int VersionMajor() {
+  const VS_FIXEDFILEINFO* fixed = OwnFixedVersion();
+  return fixed ? HIWORD(fixed->dwFileVersionMS) : VERSION_MAJOR;
+}
+
+int VersionMinor() {
+  const VS_FIXEDFILEINFO* fixed = OwnFixedVersion();
+  return fixed ? LOWORD(fixed->dwFileVersionMS) : VERSION_MINOR;
+}
 
 std::string ProgramHostFolder() {
   std::string folder = ProgramFile();

@@ -9,9 +9,6 @@ namespace {
 std::function<void(int)> g_end_hook;
 }
 
-int VersionMajor() { return VERSION_MAJOR; }
-int VersionMinor() { return VERSION_MINOR; }
-
 std::string ArgumentText(const std::vector<std::string>& args) {
   std::string text;
   for (size_t i = 0; i < args.size(); ++i) {

@@ -20,7 +20,10 @@ constexpr UINT kPollMs = 150;
 constexpr UINT_PTR kTimer = 1;
 constexpr wchar_t kClassName[] = L"ProgressBox";
 
-// Layout in pixels of the client area.
+// Layout of the client area, in pixels at 96 dots per inch; scaled to the
+// window's own, since the programs tell Windows they draw sharp at any scale.
+constexpr int kBaseDpi = 96;
+constexpr int kFontPoints = 9;
 constexpr int kMargin = 12;
 constexpr int kWidth = 440;
 constexpr int kLine = 20;
@@ -33,26 +36,48 @@ constexpr int kButtonHeight = 26;
 constexpr int kHeight = kButtonTop + kButtonHeight + kMargin;
 // The block that runs along the bar while the total is unknown.
 constexpr int kPulseSteps = 20;
+constexpr UINT kDpiChanged = 0x02E0;  // WM_DPICHANGED, Windows 8.1 and later
+
+// The window's dots per inch: its monitor's where Windows scales each
+// monitor on its own (Windows 10), else the system's.
+int WindowDpi(HWND window) {
+  using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+  static const auto get_dpi = reinterpret_cast<GetDpiForWindowCall>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (get_dpi != nullptr && window != nullptr) {
+    const UINT dpi = get_dpi(window);
+    if (dpi > 0) return static_cast<int>(dpi);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : kBaseDpi;
+}
 
 class ProgressWindow {
  public:
   ProgressWindow(const ProgressBox& box, WorkProgress& work) : box_(box), work_(work) {}
 
   // False when no window can be made (no desktop).
+  ~ProgressWindow() {
+    if (font_ != nullptr) DeleteObject(font_);
+  }
+
   bool Run() {
     if (!Register()) return false;
-    RECT frame = {0, 0, kWidth, kHeight};
-    const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
-    AdjustWindowRectEx(&frame, style, FALSE, ex_style);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
     const std::wstring title = Wide(DisplayTitle(box_.title));
-    window_ = CreateWindowExW(ex_style, kClassName, title.c_str(), style, x, y, width, height, nullptr, nullptr,
+    window_ = CreateWindowExW(kExStyle, kClassName, title.c_str(), kStyle, 0, 0, kWidth, kHeight, nullptr, nullptr,
                               GetModuleHandleW(nullptr), this);
     if (window_ == nullptr) return false;
+    // Sized once it exists: only then is its monitor's scale known.
+    dpi_ = WindowDpi(window_);
+    RECT frame = {0, 0, Scaled(kWidth), Scaled(kHeight)};
+    AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
     if (Update()) {
       DestroyWindow(window_);
       return true;
@@ -72,6 +97,11 @@ class ProgressWindow {
   }
 
  private:
+  static constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+  static constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_TOPMOST;
+
+  int Scaled(int pixels) const { return MulDiv(pixels, dpi_, kBaseDpi); }
+
   static bool Register() {
     static const ATOM atom = [] {
       WNDCLASSEXW klass{};
@@ -91,14 +121,33 @@ class ProgressWindow {
     const std::wstring action = Wide(DisplayTitle(box_.action));
     // A long archive path loses its middle, not its name.
     action_ = CreateWindowExW(0, L"STATIC", action.c_str(), WS_CHILD | WS_VISIBLE | SS_PATHELLIPSIS | SS_NOPREFIX,
-                              kMargin, kMargin, kWidth - 2 * kMargin, kLine, window_, nullptr, instance, nullptr);
-    amount_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, kMargin, kAmountTop,
-                              kWidth - 2 * kMargin, kLine, window_, nullptr, instance, nullptr);
-    cancel_ = CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                              kWidth - kMargin - kButtonWidth, kButtonTop, kButtonWidth, kButtonHeight, window_,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance, nullptr);
-    const WPARAM font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-    for (HWND control : {action_, amount_, cancel_}) SendMessageW(control, WM_SETFONT, font, FALSE);
+                              0, 0, 0, 0, window_, nullptr, instance, nullptr);
+    amount_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0, window_, nullptr,
+                              instance, nullptr);
+    cancel_ = CreateWindowExW(0, L"BUTTON", L"Cancel", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0,
+                              0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance,
+                              nullptr);
+  }
+
+  // Places the controls and picks their font at the window's scale.
+  void Layout() {
+    MoveWindow(action_, Scaled(kMargin), Scaled(kMargin), Scaled(kWidth - 2 * kMargin), Scaled(kLine), TRUE);
+    MoveWindow(amount_, Scaled(kMargin), Scaled(kAmountTop), Scaled(kWidth - 2 * kMargin), Scaled(kLine), TRUE);
+    MoveWindow(cancel_, Scaled(kWidth - kMargin - kButtonWidth), Scaled(kButtonTop), Scaled(kButtonWidth),
+               Scaled(kButtonHeight), TRUE);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    LOGFONTW face{};
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) face = metrics.lfMessageFont;
+    face.lfHeight = -MulDiv(kFontPoints, dpi_, 72);
+    face.lfWidth = 0;
+    HFONT font = CreateFontIndirectW(&face);
+    if (font == nullptr) return;
+    for (HWND control : {action_, amount_, cancel_}) {
+      SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    if (font_ != nullptr) DeleteObject(font_);
+    font_ = font;
   }
 
   // Shows the counters; true once the work has finished.
@@ -116,13 +165,15 @@ class ProgressWindow {
     return finished;
   }
 
-  static RECT BarRect() { return {kMargin, kBarTop, kWidth - kMargin, kBarTop + kBarHeight}; }
+  RECT BarRect() const {
+    return {Scaled(kMargin), Scaled(kBarTop), Scaled(kWidth - kMargin), Scaled(kBarTop + kBarHeight)};
+  }
 
   void PaintBar(HDC dc) const {
     RECT bar = BarRect();
     FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOW));
     FrameRect(dc, &bar, GetSysColorBrush(COLOR_BTNSHADOW));
-    InflateRect(&bar, -2, -2);
+    InflateRect(&bar, -Scaled(2), -Scaled(2));
     const int inner = bar.right - bar.left;
     RECT filled = bar;
     if (fraction_ >= 0) {
@@ -157,6 +208,16 @@ class ProgressWindow {
       case WM_CREATE:
         self->MakeControls();
         return 0;
+      case kDpiChanged: {
+        // Moved to a monitor of another scale: Windows suggests the new frame.
+        self->dpi_ = HIWORD(w);
+        const RECT* frame = reinterpret_cast<const RECT*>(l);
+        SetWindowPos(window, nullptr, frame->left, frame->top, frame->right - frame->left, frame->bottom - frame->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        self->Layout();
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+      }
       case WM_TIMER:
         if (self->Update()) DestroyWindow(window);
         return 0;
@@ -189,6 +250,8 @@ class ProgressWindow {
   HWND action_ = nullptr;
   HWND amount_ = nullptr;
   HWND cancel_ = nullptr;
+  HFONT font_ = nullptr;
+  int dpi_ = kBaseDpi;
   double fraction_ = -1;
   int pulse_ = 0;
   bool cancelling_ = false;

@@ -1,7 +1,11 @@
 // The Windows programs under the system's own drives, interpreter and
 // registration tool: Quorvel with game folders on a removable drive (E:) and
 // a CD-ROM drive (F:), as the test prefix sets them up, and Brindlow
-// registering a real COM server through "%COMSPEC% /c regsvr32.exe".
+// registering a real COM server through "%COMSPEC% /c regsvr32.exe"; and
+// the program files themselves: 32-bit, without a console window of their
+// own, with their version block.
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/test_registry.h"
+#include "platform/test_version_block.h"
 #include "tests/e2e_support.h"
 
 namespace {
@@ -133,6 +138,88 @@ TEST_F(WindowsLauncherTest, QuotedCommandLineReachesTheLauncherAsTyped) {
   std::vector<std::string> log = Log();
   ASSERT_GE(log.size(), 4u) << r.err;
   EXPECT_EQ(log[3], "--> Command line: [\"db=Db id=2\" wait=1]");
+}
+
+// A program's output reaches whatever its standard streams were redirected
+// to, though it has no console of its own.
+TEST_F(WindowsLauncherTest, FailureLineAndAnswersReachRedirectedStreams) {
+  e2e::RunResult r = Quorvel({"db=Nowhere", "id=1"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err.rfind("Quorvel: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("(the run log is " + launcher_ + "\\Quorvel.log)\n"), std::string::npos) << r.err;
+  r = Quorvel({"--version"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find(" v" + std::to_string(VERSION_MAJOR) + "." + std::to_string(VERSION_MINOR)), std::string::npos)
+      << r.out;
+}
+
+// The version users see in the file's properties is the one the launcher
+// shows.
+TEST_F(WindowsLauncherTest, VersionShownIsTheVersionBlocks) {
+  EXPECT_EQ(platform::ReadFileVersion(quorvel_), (platform::FileVersion{VERSION_MAJOR, VERSION_MINOR}));
+  ASSERT_TRUE(platform::RewriteFileVersion(quorvel_, {7, 31}));
+  e2e::RunResult r = Quorvel({"--version"});
+  EXPECT_NE(r.out.find(" v7.31\n"), std::string::npos) << r.out;
+  Quorvel({"db=Nowhere", "id=1"});
+  const std::string log = e2e::ReadFile(dir_ / "Launcher/Quorvel.log");
+  EXPECT_NE(log.find(" v7.31 "), std::string::npos) << log;
+}
+
+// Past the old 260-character limit, where fixed buffers would cut the path.
+TEST_F(WindowsLauncherTest, GameFileAtAPathOverMaxPathIsFoundAndLaunched) {
+  std::string games = Backslashes(dir_ / "Games");
+  while (games.size() < 300) games += "\\" + std::string(50, 'g');
+  const std::string game = games + "\\Disks\\Beta.adf";
+  fs::create_directories(fs::u8path(games + "\\Disks"));
+  fs::copy_file(dir_ / "Games/Disks/Beta.adf", fs::u8path(game));
+  dir_.Write("Launcher/Db/Paths.ini", "[Games]\r\n1=" + games + "\r\n2=" + games + "\r\n3=" + games + "\r\n");
+  e2e::RunResult r = Quorvel({"db=Db", "fn=beta.ADF", "wait=1"});
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.exit_code, 0) << r.err << e2e::ReadFile(dir_ / "Launcher/Quorvel-launch.log");
+  std::vector<std::string> rec = e2e::RecordedFields(record_);
+  ASSERT_GE(rec.size(), 2u) << r.err;
+  EXPECT_EQ(rec[1], game);
+}
+
+// The fields of a PE file's headers the tests look at.
+struct PeHeader {
+  uint16_t machine = 0;    // 0x14c: i386
+  uint16_t magic = 0;      // 0x10b: PE32
+  uint16_t subsystem = 0;  // 2: GUI, 3: console
+};
+
+std::optional<PeHeader> ReadPeHeader(const std::string& file) {
+  auto word = [&](size_t at) -> std::optional<uint32_t> {
+    if (at + 4 > file.size()) return std::nullopt;
+    uint32_t value = 0;
+    std::memcpy(&value, file.data() + at, 4);
+    return value;
+  };
+  std::optional<uint32_t> pe = word(0x3c);
+  if (file.rfind("MZ", 0) != 0 || !pe || !word(*pe + 92) || file.compare(*pe, 4, std::string("PE\0\0", 4)) != 0) {
+    return std::nullopt;
+  }
+  const size_t optional = *pe + 24;
+  return PeHeader{static_cast<uint16_t>(*word(*pe + 4)), static_cast<uint16_t>(*word(optional)),
+                  static_cast<uint16_t>(*word(optional + 68))};
+}
+
+TEST(WindowsProgramFilesTest, ProgramsAre32BitWithoutAConsoleOfTheirOwn) {
+  constexpr uint16_t kGui = 2, kConsole = 3;
+  const struct {
+    const char* program;
+    uint16_t subsystem;
+  } cases[] = {{"Quorvel.exe", kGui}, {"Brindlow.exe", kGui}, {"demo_emulator.exe", kConsole},
+               {"record_args.exe", kConsole}};
+  for (const auto& c : cases) {
+    std::optional<PeHeader> header = ReadPeHeader(e2e::ReadFile(e2e::BuiltProgram(c.program)));
+    ASSERT_TRUE(header) << c.program;
+    EXPECT_EQ(header->machine, 0x14c) << c.program;
+    EXPECT_EQ(header->magic, 0x10b) << c.program;
+    EXPECT_EQ(header->subsystem, c.subsystem) << c.program;
+  }
+  EXPECT_EQ(platform::ReadFileVersion(e2e::BuiltProgram("Brindlow.exe")),
+            (platform::FileVersion{VERSION_MAJOR, VERSION_MINOR}));
 }
 
 class WindowsJobRunnerTest : public ::testing::Test {

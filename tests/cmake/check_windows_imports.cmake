@@ -4,7 +4,7 @@
 cmake_policy(SET CMP0057 NEW)
 set(SYSTEM_DLLS kernel32 msvcrt user32 advapi32 bcrypt shell32 ole32 oleaut32 comctl32 gdi32)
 foreach(program ${PROGRAMS})
-  execute_process(COMMAND x86_64-w64-mingw32-objdump -p ${program} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
+  execute_process(COMMAND i686-w64-mingw32-objdump -p ${program} OUTPUT_VARIABLE headers RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "objdump failed on ${program}")
   endif()

@@ -12,9 +12,12 @@ constexpr wchar_t kKey[] = L"Software\\VantorraTests\\ComServer";
 HMODULE self = nullptr;
 
 std::wstring OwnPath() {
-  wchar_t path[MAX_PATH * 4];
-  DWORD n = GetModuleFileNameW(self, path, static_cast<DWORD>(std::size(path)));
-  return std::wstring(path, n);
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    DWORD n = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
+    if (n < path.size()) return path.substr(0, n);
+    path.resize(path.size() * 2);
+  }
 }
 
 }  // namespace

@@ -42,8 +42,9 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   };
 
   // Written back to where the data lives, not over a link pointing there.
+  // Not known to be an archive yet: named as the game file it is.
   std::optional<std::string> archive = platform::RealPath(request.archive);
-  if (!archive) return fail("cannot be found");
+  if (!archive) return {nullptr, "The game file " + request.display + " cannot be found"};
   const platform::FileStatus status = platform::StatusOf(*archive);
 
   ArchiveReader reader;

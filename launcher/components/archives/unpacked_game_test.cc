@@ -80,6 +80,14 @@ TEST_F(UnpackedGameTest, NonArchivePassesThroughUntouched) {
   EXPECT_TRUE(TempIsEmpty());
 }
 
+// Until it is opened, the file is not known to be an archive.
+TEST_F(UnpackedGameTest, AFileGoneBeforeItIsOpenedIsNamedAsTheGameFile) {
+  UnpackOutcome outcome = Unpack("Gone.adf", "Gone.adf");
+  EXPECT_FALSE(outcome.game);
+  EXPECT_EQ(outcome.error, "The game file C:\\Games\\Gone.adf cannot be found");
+  EXPECT_TRUE(TempIsEmpty());
+}
+
 // A game folder may hold a whole collection, on a network share: neither a
 // plain game nor an archive has its folder listed.
 TEST_F(UnpackedGameTest, TheGameFolderIsNeverListed) {
