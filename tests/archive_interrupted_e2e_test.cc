@@ -387,10 +387,12 @@ TEST_F(InterruptedLaunchE2eTest, AnEarlierRunsSaveIsKeptWhenItsArchiveChangedSin
             (std::map<std::string, std::string>{{"Marble Run.adf", "disk + saved"}}));
   const std::string where = "changes from an earlier run were kept in C:\\Tembrel\\Quorvel-" +
                             std::to_string(platform::CurrentUserId()) + "\\Recovered\\Marble Run.zip ";
-  const std::string host = " (" + kept[0] + ")";
   for (const std::string& told : {EngineLog(), r.err}) {
     EXPECT_NE(told.find(where), std::string::npos) << told;
-    EXPECT_NE(told.find(host), std::string::npos) << told;
+#ifndef _WIN32
+    // Windows paths are the system's own; elsewhere the folder on this system follows.
+    EXPECT_NE(told.find(" (" + kept[0] + ")"), std::string::npos) << told;
+#endif
   }
 }
 

@@ -329,7 +329,10 @@ TEST(HostileLauncher, LogInAFoldersPlaceGivesTheBox) {
   // The fixed text, then the file and what is in its way.
   const std::string fixed = "Could not create Log File. Path/File access error  [75, 0]\r\n\r\nC:\\Launcher\\Quorvel.log";
 #ifdef _WIN32
-  EXPECT_TRUE(r.err.starts_with("[error] Vantorra Launcher\n" + fixed + ": ")) << r.err;
+  // Standard error's CR LF reaches the test as LF there.
+  std::string shown = fixed;
+  shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
+  EXPECT_TRUE(r.err.starts_with("[error] Vantorra Launcher\n" + shown + ": ")) << r.err;
 #else
   EXPECT_EQ(r.err, Box("error", kLauncherTitle,
                        fixed + " (" + stage.LogPath() + "): a folder of that name is in its place"));
