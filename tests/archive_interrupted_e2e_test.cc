@@ -226,7 +226,9 @@ TEST_F(InterruptedLaunchE2eTest, KilledWhileWritingBackTheNextLaunchRemovesWhatW
 // write back what it saved before removing the folder.
 TEST_F(InterruptedLaunchE2eTest, KilledLauncherLeavesTheFolderToItsEmulator) {
   ASSERT_TRUE(launcher::test::WriteArchive(zip_, "zip", {{"Marble Run.adf", "disk"}}));
-  Emulator("sleep_then_touch", "3000 %ROMDIR%/saved");
+  // Long enough to be seen playing on a loaded machine: once it has ended the
+  // launcher writes back and removes the folder the test waits for.
+  Emulator("sleep_then_touch", "8000 %ROMDIR%/saved");
   std::string folder;
   int emulator = 0;
   e2e::RunResult killed = Launch([&](int pid) {
