@@ -1,5 +1,7 @@
 // Quorvel: launches one game of a game database in its emulator.
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "launcher/components/jet/jet_database_engine.h"
@@ -16,12 +18,17 @@ int main(int argc, char** argv) {
   platform::UseParentConsole();
   platform::LoadProgramDrives();
   launcher::LauncherServices services;
-  services.create_support = [] {
-    return launcher::CreateSupportComponent(launcher::ComponentSetting(platform::ProgramFolder()));
+  // Vantorra.ini's choice is read once a run: the support component is made
+  // at the start, the engine later.
+  auto source = std::make_shared<std::optional<launcher::ComponentSource>>();
+  auto chosen = [source] {
+    if (!*source) *source = launcher::ComponentSetting(platform::ProgramFolder());
+    return **source;
   };
+  services.create_support = [chosen] { return launcher::CreateSupportComponent(chosen()); };
   services.create_database_engine = [] { return std::make_unique<launcher::JetDatabaseEngine>(); };
-  services.create_launch_engine = [](const launcher::LauncherState& state) {
-    return launcher::CreateChosenLaunchEngine(launcher::ComponentSetting(state.ProgramFolder), state.ProgramFolder);
+  services.create_launch_engine = [chosen](const launcher::LauncherState& state) {
+    return launcher::CreateChosenLaunchEngine(chosen(), state.ProgramFolder);
   };
   services.dialog = &platform::SystemDialog();
   services.program_folder = platform::ProgramFolder;
