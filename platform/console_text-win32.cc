@@ -3,26 +3,16 @@
 #include <io.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "platform/file_system-win32.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
 
 namespace platform {
 
 namespace {
-
-// Straight to the handle: the C library's text mode would add a CR before
-// the LF of every CR LF, and its console output would be bytes.
-bool WriteAll(HANDLE handle, const std::string& bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    const DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size() - at, 1 << 20));
-    DWORD written = 0;
-    if (!WriteFile(handle, bytes.data() + at, piece, &written, nullptr) || written == 0) return false;
-    at += written;
-  }
-  return true;
-}
 
 bool ToConsole(HANDLE console, const std::wstring& text) {
   for (size_t at = 0; at < text.size();) {
@@ -51,7 +41,10 @@ void WriteText(FILE* stream, std::string_view text) {
   if (GetConsoleMode(handle, &mode)) {
     ToConsole(handle, Wide(lines));
   } else {
-    WriteAll(handle, lines);
+    // Straight to the handle: the C library's text mode would add a CR
+    // before the LF of every CR LF.
+    std::string ignored;
+    WriteWhole(handle, lines.data(), lines.size(), std::nullopt, &ignored);
   }
 }
 
