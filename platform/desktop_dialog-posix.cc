@@ -3,13 +3,14 @@
 // libraries at every start, and most runs show no box.
 #include "platform/desktop_dialog.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/console_dialog.h"
 #include "platform/desktop_dialog_module.h"
+#include "platform/dynamic_library.h"
 #include "platform/program.h"
 #include "platform/termination_signals.h"
 
@@ -59,11 +60,13 @@ class ModuleDialog : public Dialog {
   // Only from the program's own folder; without the module (or the toolkit
   // it needs) every box goes to the console.
   void Load() {
-    const std::string path = ProgramHostFolder() + "/" DESKTOP_DIALOG_MODULE;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::string error;
+    std::unique_ptr<DynamicLibrary> module =
+        DynamicLibrary::Open(ProgramHostFolder() + "/" DESKTOP_DIALOG_MODULE, &error);
     if (!module) return;
-    show_ = reinterpret_cast<ShowDesktopBoxFunction>(dlsym(module, DESKTOP_BOX_ENTRY));
-    progress_ = reinterpret_cast<ShowDesktopProgressFunction>(dlsym(module, DESKTOP_PROGRESS_ENTRY));
+    show_ = reinterpret_cast<ShowDesktopBoxFunction>(module->Symbol(DESKTOP_BOX_ENTRY));
+    progress_ = reinterpret_cast<ShowDesktopProgressFunction>(module->Symbol(DESKTOP_PROGRESS_ENTRY));
+    module->Keep();
   }
 
   static int Poll(void* work, unsigned long long* done, unsigned long long* expected) {

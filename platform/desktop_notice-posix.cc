@@ -3,9 +3,10 @@
 // otherwise load at every start, and most runs send none.
 #include "platform/desktop_notice.h"
 
-#include <dlfcn.h>
+#include <memory>
 
 #include "platform/desktop_notice_module.h"
+#include "platform/dynamic_library.h"
 #include "platform/program.h"
 
 namespace platform {
@@ -22,10 +23,11 @@ void SendDesktopNotice(const std::string& summary, const std::string& body) {
 #ifdef DESKTOP_NOTICE_MODULE
   // Only from the program's own folder. Never unloaded: the library it
   // brings keeps threads and types for the life of the process.
-  const std::string path = ProgramHostFolder() + "/" DESKTOP_NOTICE_MODULE;
-  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string error;
+  std::unique_ptr<DynamicLibrary> module = DynamicLibrary::Open(ProgramHostFolder() + "/" DESKTOP_NOTICE_MODULE, &error);
   if (!module) return;
-  auto send = reinterpret_cast<SendDesktopNoticeFunction>(dlsym(module, DESKTOP_NOTICE_ENTRY));
+  auto send = reinterpret_cast<SendDesktopNoticeFunction>(module->Symbol(DESKTOP_NOTICE_ENTRY));
+  module->Keep();
   if (!send) return;
   // The program speaks under its own name, which the summary is.
   const DesktopNoticeRequest request{summary.c_str(), summary.c_str(), body.c_str(), kNoticeTimeoutMs};
