@@ -2,8 +2,9 @@
 // side in one run. Stages a program folder with Quorvel, the 20,002-game
 // database and a do-nothing emulator, then times lookups by id and by file
 // name against starting the do-nothing program directly (the floor) and one
-// mdb-export of the table; and the CPU Brindlow spends waiting 3 s for a
-// sleeping program. Prints a table with ratios and how each target fares.
+// mdb-export of the table; the launch by id with the game among 2, 20,000
+// and 100,000 files, with the system calls each makes; and the CPU Brindlow
+// spends waiting 3 s for a sleeping program. Prints a table with ratios and how each target fares.
 //   launch_bench --bin <build dir> --fixtures <fixtures dir> [--rounds N] [--wait-runs N]
 
 #include <algorithm>
@@ -106,6 +107,35 @@ void StageLauncher(const Options& o, const std::string& bin, const fs::path& sta
   fs::create_directories(stage / "Tembrel");
   WriteText(stage / "Games/Needle.adf", "needle");
   WriteText(stage / "Games/Sub/Haystack.adf", "haystack");
+  WriteText(stage / "Games/Sub/Other.adf", "other");
+}
+
+// A whole system's collection in one folder: `count` files beside the game,
+// the two staged ones included.
+void Crowd(const fs::path& stage, int count) {
+  for (int i = 2; i < count; ++i) WriteText(stage / ("Games/Sub/Filler " + std::to_string(i) + ".adf"), "");
+}
+
+// The system calls one launch makes, all of them and those on the game's
+// folder, counted by strace with descriptors shown as paths.
+struct CallCount {
+  long all = 0;
+  long on_game_folder = 0;
+};
+
+std::optional<CallCount> CountCalls(const std::string& strace, const bench::Command& command, const fs::path& log) {
+  bench::Command traced{strace, {"-f", "-y", "-qq", "-o", log.string(), command.program}, command.folder, {}};
+  traced.args.insert(traced.args.end(), command.args.begin(), command.args.end());
+  if (bench::RunOnce(traced, kTimeoutMs).exit_code != 0) return std::nullopt;
+  const std::string game_folder = (fs::path(command.folder) / "Games").string();
+  CallCount count;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("+++ exited") != std::string::npos || line.find("--- SIG") != std::string::npos) continue;
+    ++count.all;
+    if (line.find(game_folder) != std::string::npos) ++count.on_game_folder;
+  }
+  return count;
 }
 
 // One run of each case before timing: a benchmark of failing runs would
@@ -181,6 +211,36 @@ void PrintTargets(const std::vector<Case>& cases, const LauncherRows& rows, doub
               id_cpu <= 1.5 ? "met" : "NOT met");
 }
 
+struct Crowded {
+  int files;
+  size_t row;
+};
+
+// The game among many: time against the launch among 2, and the system
+// calls each makes, which must not grow with the folder.
+void PrintCrowded(const std::vector<Case>& cases, const LauncherRows& rows, const std::vector<Crowded>& crowded,
+                  const fs::path& log) {
+  const Case& base = cases[rows.by_id];
+  const std::optional<std::string> strace =
+      platform::FindOnPath({"strace"}, [](const std::string& candidate) { return platform::FileExists(candidate); });
+  std::printf("\nGame folder size (launch by id; system calls counted by strace, one run):\n");
+  auto row = [&](const std::string& label, const Case& c, double ratio) {
+    std::printf("  %-22s wall %7.2f ms, CPU %6.2f ms", label.c_str(), bench::Median(c.Wall()), bench::Median(c.Cpu()));
+    if (ratio > 0) std::printf(", %.2fx the 2-file CPU (target <= 1.10: %s)", ratio, ratio <= 1.10 ? "met" : "NOT met");
+    if (strace) {
+      if (const std::optional<CallCount> calls = CountCalls(*strace, c.command, log)) {
+        std::printf("; %ld calls, %ld on the game folder", calls->all, calls->on_game_folder);
+      }
+    }
+    std::printf("\n");
+  };
+  row("2 files", base, 0);
+  for (const Crowded& c : crowded) {
+    row(std::to_string(c.files) + " files", cases[c.row], bench::Median(cases[c.row].Cpu()) / bench::Median(base.Cpu()));
+  }
+  if (!strace) std::printf("  (strace not found: Debian package strace)\n");
+}
+
 // CPU Brindlow spends waiting 3 s for a sleeping program, less the sleeper's own.
 int MeasureWaiting(const Options& o, const std::string& bin, const fs::path& folder) {
   CopyProgram(fs::path(bin) / "Brindlow", folder / "Brindlow");
@@ -230,12 +290,17 @@ int main(int argc, char** argv) {
                      bench::Command{(temp_path / "start_and_wait").string(),
                                     {(temp_path / "idle_program").string()}, "", {}});
   const LauncherRows rows = AddLauncherCases(o, o.bin, temp_path / "launcher", cases);
-  // A whole system's collection in one game folder: a launch costs the same.
-  const fs::path crowded = temp_path / "crowded";
-  StageLauncher(o, o.bin, crowded);
-  for (int i = 0; i < 20000; ++i) WriteText(crowded / ("Games/Filler " + std::to_string(i) + ".adf"), "");
-  cases.emplace_back("Quorvel id=20002, 20,000 files beside the game",
-                     bench::Command{(crowded / "Quorvel").string(), {"db=Big", "id=20002", "wait=1"}, crowded, {}});
+  // The same launch with the game among 20,000 and 100,000 others: it
+  // should cost what the launch among 2 costs.
+  std::vector<Crowded> crowded;
+  for (int files : {20000, 100000}) {
+    const fs::path stage = temp_path / ("crowded-" + std::to_string(files));
+    StageLauncher(o, o.bin, stage);
+    Crowd(stage, files);
+    crowded.push_back({files, cases.size()});
+    cases.emplace_back("Quorvel id=20002, game folder of " + std::to_string(files) + " files",
+                       bench::Command{(stage / "Quorvel").string(), {"db=Big", "id=20002", "wait=1"}, stage, {}});
+  }
   const std::optional<std::string> mdb_export =
       platform::FindOnPath({"mdb-export"}, [](const std::string& candidate) { return platform::FileExists(candidate); });
   if (mdb_export) {
@@ -269,6 +334,7 @@ int main(int argc, char** argv) {
   if (!mdb_export) std::printf("\n(mdb-export not found: Debian package mdbtools)\n");
 
   PrintTargets(cases, rows, floor_ms, export_ms, bench::Median(cases[wait_floor].Cpu()));
+  PrintCrowded(cases, rows, crowded, temp_path / "strace.log");
   if (o.wait_runs > 0) {
     std::printf("\nBrindlow, median of %d runs:\n", o.wait_runs);
     if (MeasureWaiting(o, o.bin, temp_path / "runner") != 0) return 1;
