@@ -133,6 +133,9 @@ std::optional<CallCount> CountCalls(const std::string& strace, const bench::Comm
   for (std::string line; std::getline(in, line);) {
     if (line.find("+++ exited") != std::string::npos || line.find("--- SIG") != std::string::npos) continue;
     ++count.all;
+    // The emulator runs in the game's folder: its relative calls name it too.
+    const size_t cwd = line.find("AT_FDCWD<");
+    if (cwd != std::string::npos) line.erase(cwd, line.find('>', cwd) - cwd);
     if (line.find(game_folder) != std::string::npos) ++count.on_game_folder;
   }
   return count;
