@@ -1,9 +1,12 @@
 #include "platform/drive_map.h"
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -72,11 +75,55 @@ const std::vector<Mount>& MountsOf(const std::string& table, std::vector<Mount>*
   return system;
 }
 
+// The drive type the folder's file system alone decides, from its magic
+// number: one statfs instead of reading the whole mount table, which is
+// long where containers or automounters are. nullopt where the table must
+// tell: FUSE file systems (sshfs) name their kind only there, and unknown
+// kinds keep the table's answer.
+std::optional<int> DriveTypeFromFileSystem(const std::string& host_folder, dev_t dev,
+                                           const std::string& block_devices) {
+  struct statfs fs;
+  if (statfs(host_folder.c_str(), &fs) != 0) return std::nullopt;
+  switch (static_cast<uint32_t>(fs.f_type)) {
+    case 0x9660:      // iso9660
+    case 0x15013346:  // udf
+      return kDriveCdRom;
+    case 0x6969:      // nfs
+    case 0x517B:      // smbfs
+    case 0xFF534D42:  // cifs
+    case 0xFE534D42:  // smb3
+    case 0x01021997:  // 9p
+    case 0x00C36400:  // ceph
+    case 0x5346414F:  // afs
+    case 0x6B414653:  // kafs
+      return kDriveRemote;
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+      return kDriveRamDisk;
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x4D44:      // vfat
+    case 0x2011BAB0:  // exfat
+    case 0x5346544E:  // ntfs
+    case 0x794C7630:  // overlay
+      return IsRemovableDevice(dev, block_devices) ? kDriveRemovable : kDriveFixed;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 int DriveTypeFromMount(const std::string& host_folder, const MountSources& sources) {
   struct stat st;
   if (stat(host_folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDriveNoRootDir;
+  if (sources.mount_table == MountSources().mount_table) {
+    if (const std::optional<int> type = DriveTypeFromFileSystem(host_folder, st.st_dev, sources.block_devices)) {
+      return *type;
+    }
+  }
 
   std::string best_type;
   size_t best_len = 0;

@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/files.h"
 #include "platform/folder_listings.h"
@@ -186,6 +187,22 @@ TEST(DriveMapTest, ReadsTheKindFromTheMount) {
       {dir / "mountinfo", fixed, kDriveNoRootDir},  // a file is no drive folder
   };
   for (const Case& c : cases) EXPECT_EQ(DriveTypeFromMount(c.folder, c.sources), c.want) << c.folder;
+}
+
+// The system's own table is answered from the folder's file system where its
+// kind decides: the same answer the table gives, for whatever this machine
+// mounts at the test's folder, the root and the shared-memory folder.
+TEST(DriveMapTest, TheFileSystemsKindAgreesWithTheMountTable) {
+  TestFolder dir;
+  const MountSources system;
+  std::ifstream in(system.mount_table, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no " << system.mount_table;
+  const std::string table = dir.Write("mountinfo", std::string(std::istreambuf_iterator<char>(in), {}));
+  const MountSources copy{table, system.block_devices};
+  for (const std::string& folder : {dir.path(), std::string("/"), std::string("/dev/shm")}) {
+    if (!std::filesystem::is_directory(folder)) continue;
+    EXPECT_EQ(DriveTypeFromMount(folder, system), DriveTypeFromMount(folder, copy)) << folder;
+  }
 }
 
 // The system reports the program's and the current folder with links
