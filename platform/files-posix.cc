@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_probe.h"
 #include "platform/file_system-posix.h"
 #include "platform/host_path.h"
-#include "platform/program_search.h"
 
 namespace platform {
 
@@ -71,16 +71,12 @@ bool CreateFolder(const std::string& path) {
   return host && mkdir(host->c_str(), 0777) == 0;
 }
 
-int ProbeFile(const std::string& path) {
-  if (IsBareName(path) && !path.empty()) {
-    std::optional<std::string> here = ToHostPath(path);
-    if (here && ProbeHost(*here) == 0) return 0;
-    if (FindOnPath({path}, [](const std::string& candidate) { return ProbeHost(candidate) == 0; })) return 0;
-    return here ? ProbeHost(*here) : 3;
-  }
+int ProbePath(const std::string& path) {
   std::optional<std::string> host = ToHostPath(path);
   return host ? ProbeHost(*host) : 3;
 }
+
+int ProbeHostFile(const std::string& host) { return ProbeHost(host); }
 
 std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, bool* too_large) {
   if (too_large) *too_large = false;

@@ -6,10 +6,10 @@
 
 #include "platform/ansi_text.h"
 #include "platform/code_pages.h"
+#include "platform/file_probe.h"
 #include "platform/file_system-win32.h"
 #include "platform/host_path.h"
 #include "platform/program.h"
-#include "platform/program_search.h"
 #include "platform/wide_text.h"
 #include "platform/windows_api.h"
 
@@ -146,17 +146,12 @@ bool CreateFolder(const std::string& path) {
   return host && CreateDirectoryW(host->c_str(), nullptr) != 0;
 }
 
-int ProbeFile(const std::string& path) {
-  if (IsBareName(path) && !path.empty()) {
-    std::optional<std::wstring> here = WideHost(path);
-    const int here_code = here ? ProbeHost(*here) : 3;
-    if (here_code == 0) return 0;
-    if (FindOnPath({path}, [](const std::string& candidate) { return ProbeHost(Wide(candidate)) == 0; })) return 0;
-    return here_code;
-  }
+int ProbePath(const std::string& path) {
   std::optional<std::wstring> host = WideHost(path);
   return host ? ProbeHost(*host) : 3;
 }
+
+int ProbeHostFile(const std::string& host) { return ProbeHost(Wide(host)); }
 
 std::optional<std::string> ReadFileBytes(const std::string& path, size_t limit, bool* too_large) {
   if (too_large) *too_large = false;
