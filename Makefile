@@ -42,9 +42,15 @@ windows-build:
 	cmake --build --preset windows -j $(JOBS)
 
 # Neither leaves a Wine process of the clone's prefixes running.
+# A machine whose kernel runs no 32-bit code can build the programs but not
+# run them: it says so instead of failing every test.
 windows: windows-build
-	ctest --preset windows -j $(JOBS) || { scripts/wine-leftovers .; exit 1; }
-	scripts/wine-leftovers .
+	@if scripts/runs-32bit; then \
+	  ctest --preset windows -j $(JOBS) || { scripts/wine-leftovers .; exit 1; }; \
+	  scripts/wine-leftovers .; \
+	elif [ $$? = 1 ]; then \
+	  echo "make windows: this machine's kernel runs no 32-bit programs, so the Windows tests cannot run under Wine here; only the build was checked" >&2; \
+	else exit 1; fi
 
 windows-dist: windows-build
 	scripts/windows-dist build-windows dist/Quorvel-windows-x86.zip
