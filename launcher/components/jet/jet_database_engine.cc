@@ -33,16 +33,40 @@ bool IsNumberType(int type) {
          type == kJetDouble || type == kJetDateTime || type == kJetNumeric;
 }
 
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// For texts of the same length.
+bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool OnlyAsciiCaseVariants(std::string_view text) {
+  for (char32_t c : DecodeUtf8(text)) {
+    for (char32_t v : CaseVariants(UpperCase(c))) {
+      if (v >= 0x80) return false;
+    }
+  }
+  return true;
+}
+
 // The condition of a query, with its literal checked against the column.
 struct Filter {
   size_t column = 0;
   SqlOperator op = SqlOperator::kEquals;
   SqlLiteral literal;
   std::optional<LikePattern> pattern;
+  // The literal's characters are ASCII and equal no other character ignoring
+  // case ("k" equals the Kelvin sign), so a text equal to it is ASCII of the
+  // same length.
+  bool ascii_literal = false;
 
   bool AcceptsText(std::optional<std::string_view> text) const {
     if (!text) return false;
     if (op == SqlOperator::kLike) return pattern->Matches(*text);
+    if (ascii_literal) return text->size() == literal.text.size() && EqualsAsciiIgnoringCase(*text, literal.text);
     return literal.is_text && TextEqualsIgnoringCase(*text, literal.text);
   }
 
@@ -111,13 +135,13 @@ class JetRecordset : public Recordset {
   }
 
   std::optional<size_t> FindMatch(size_t from) {
-    const bool text = filter_ && table_->IsTextColumn(filter_->column);
+    if (filter_ && table_->IsTextColumn(filter_->column)) {
+      const Filter& filter = *filter_;
+      return table_->FindText(from, filter.column,
+                              [&filter](std::optional<std::string_view> text) { return filter.AcceptsText(text); });
+    }
     for (size_t i = from; table_->HasRow(i); ++i) {
-      if (!filter_) return i;
-      if (text ? filter_->AcceptsText(table_->Text(i, filter_->column))
-               : filter_->Accepts(table_->Value(i, filter_->column))) {
-        return i;
-      }
+      if (!filter_ || filter_->Accepts(table_->Value(i, filter_->column))) return i;
     }
     return std::nullopt;
   }
@@ -157,6 +181,7 @@ Filter MakeFilter(const JetTable& table, size_t column, const SqlCondition& cond
     if (!filter.pattern) throw RuntimeError(kErrInvalidPattern, pattern);
   } else {
     fits = condition.value.is_text ? IsTextType(type) : IsNumberType(type);
+    filter.ascii_literal = condition.value.is_text && OnlyAsciiCaseVariants(condition.value.text);
   }
   if (!fits) throw RuntimeError(kErrCriteriaTypeMismatch);
   return filter;
