@@ -6,8 +6,9 @@
 //   write_big_jet4 <big.mdb> <output.mdb> <games>
 //
 // The template's Games pages (data, their long values, the primary key's
-// B-tree) are zeroed; the new ones follow the template's last page. As
-// Access lays them out, data pages and the long-value pages of the 200-
+// B-tree) are zeroed, the maps of its long values and index emptied and
+// moved to the first free pages, and the new pages follow the last page
+// left. As Access lays them out, data pages and the long-value pages of the 200-
 // character comments alternate. Rows are those of big.mdb's first row with
 // their own id, name, file name, comment and Zandrel; the comment is one row
 // of a long-value page (20 to a page), the short comments of the last two

@@ -33,8 +33,6 @@ bool IsNumberType(int type) {
          type == kJetDouble || type == kJetDateTime || type == kJetNumeric;
 }
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
 // For texts of the same length.
 bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i) {
@@ -43,11 +41,9 @@ bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool OnlyAsciiCaseVariants(std::string_view text) {
-  for (char32_t c : DecodeUtf8(text)) {
-    for (char32_t v : CaseVariants(UpperCase(c))) {
-      if (v >= 0x80) return false;
-    }
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
 }
@@ -58,15 +54,20 @@ struct Filter {
   SqlOperator op = SqlOperator::kEquals;
   SqlLiteral literal;
   std::optional<LikePattern> pattern;
-  // The literal's characters are ASCII and equal no other character ignoring
-  // case ("k" equals the Kelvin sign), so a text equal to it is ASCII of the
-  // same length.
+  // A text literal of ASCII only. A character of a text equal to it takes at
+  // least the one byte its own takes, and more only when it is no ASCII
+  // ("K" equals the three-byte Kelvin sign): a shorter text differs, one as
+  // long is ASCII, and a longer one of ASCII only differs too.
   bool ascii_literal = false;
 
   bool AcceptsText(std::optional<std::string_view> text) const {
     if (!text) return false;
-    if (op == SqlOperator::kLike) return pattern->Matches(*text);
-    if (ascii_literal) return text->size() == literal.text.size() && EqualsAsciiIgnoringCase(*text, literal.text);
+    if (op == SqlOperator::kLike) return pattern->MayMatch(*text) && pattern->Matches(*text);
+    if (ascii_literal) {
+      if (text->size() < literal.text.size()) return false;
+      if (text->size() == literal.text.size()) return EqualsAsciiIgnoringCase(*text, literal.text);
+      if (IsAscii(*text)) return false;
+    }
     return literal.is_text && TextEqualsIgnoringCase(*text, literal.text);
   }
 
@@ -181,7 +182,7 @@ Filter MakeFilter(const JetTable& table, size_t column, const SqlCondition& cond
     if (!filter.pattern) throw RuntimeError(kErrInvalidPattern, pattern);
   } else {
     fits = condition.value.is_text ? IsTextType(type) : IsNumberType(type);
-    filter.ascii_literal = condition.value.is_text && OnlyAsciiCaseVariants(condition.value.text);
+    filter.ascii_literal = condition.value.is_text && IsAscii(condition.value.text);
   }
   if (!fits) throw RuntimeError(kErrCriteriaTypeMismatch);
   return filter;
