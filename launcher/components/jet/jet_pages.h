@@ -1,7 +1,8 @@
 // The pages of an open Jet file. A scan reads in chunks of several pages with
-// one system call each, so that thousands of pages cost a few hundred reads;
-// a page on its own (catalog, index, one record) is read alone. Reads past
-// the end fail instead of returning short pages.
+// one system call each, so that thousands of pages cost a few hundred reads:
+// the runs a table plans from its usage map, or else guessed from the pages
+// asked for; a page on its own (catalog, index, one record) is read alone.
+// Reads past the end fail instead of returning short pages.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,12 @@ TEST(JetPages, RunsReadTheirPagesAtOnce) {
     for (uint32_t p = c.first; p < c.first + c.count + 2 && p < kCount; ++p) {
       ASSERT_TRUE(IsPage(pages.Page(p), p)) << c.name << ", page " << p;
     }
-    for (uint32_t p : {0u, c.first, kCount - 1, c.first / 2}) ASSERT_TRUE(IsPage(pages.Page(p), p)) << c.name;
-    // A run already at hand is not read again, and one inside it neither.
+    const uint32_t inside = std::min(c.first, kCount - 1);
+    for (uint32_t p : {0u, inside, kCount - 1, inside / 2}) ASSERT_TRUE(IsPage(pages.Page(p), p)) << c.name;
+    // A run read again, or one inside it, changes nothing.
     pages.ReadRun(c.first, c.count);
     pages.ReadRun(c.first + 1, 1);
-    if (c.first < kCount) EXPECT_TRUE(IsPage(pages.Page(c.first), c.first)) << c.name;
+    EXPECT_TRUE(IsPage(pages.Page(inside), inside)) << c.name;
     EXPECT_EQ(pages.Page(kCount), nullptr) << c.name;
   }
 }
