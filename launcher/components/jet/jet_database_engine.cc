@@ -56,8 +56,8 @@ struct Filter {
   std::optional<LikePattern> pattern;
   // A text literal of ASCII only. A character of a text equal to it takes at
   // least the one byte its own takes, and more only when it is no ASCII
-  // ("K" equals the three-byte Kelvin sign): a shorter text differs, one as
-  // long is ASCII, and a longer one of ASCII only differs too.
+  // ("I" equals the two-byte "ı"): a shorter text differs, one as long is
+  // ASCII, and a longer one of ASCII only differs too.
   bool ascii_literal = false;
 
   bool AcceptsText(std::optional<std::string_view> text) const {
