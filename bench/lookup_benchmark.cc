@@ -1,9 +1,16 @@
 // Micro-benchmarks of the game lookup on the 20,002-game fixture: opening the
 // database, the launcher's file-name queries (first to fourth), loading the
-// record by id, the LIKE matcher on its own, and decoding Jet 4 text.
+// record by id, the LIKE matcher on its own, and decoding Jet 4 text. With
+// --games200k=<file> (bench/run writes it) the file-name lookups run on that
+// database too, and each database's worst lookup is set against reading its
+// file once, as `cat file > /dev/null` does.
+//   lookup_benchmark [--games200k=<file>] [Google Benchmark's options]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +20,7 @@
 #include "launcher/components/jet/jet_text.h"
 #include "launcher/components/jet/like_pattern.h"
 #include "launcher/launcher.h"
+#include "platform/file_stream.h"
 
 namespace {
 
@@ -22,8 +30,9 @@ const char kRecordColumns[] =
     "SELECT GA_Id, Comment, Control, Filename, FileToRun, FilenameIndex, FA, V_Comment, PlayersTo, PlayersFrom, "
     "V_PalNTSC, Zandrel, V_TrueDriveEmu FROM Games WHERE GA_Id = ";
 
-std::unique_ptr<launcher::Database> OpenWithConfig(launcher::JetDatabaseEngine& engine) {
-  std::unique_ptr<launcher::Database> db = engine.OpenDatabase(kBig);
+std::unique_ptr<launcher::Database> OpenWithConfig(launcher::JetDatabaseEngine& engine,
+                                                   const std::string& path = kBig) {
+  std::unique_ptr<launcher::Database> db = engine.OpenDatabase(path);
   std::unique_ptr<launcher::Recordset> config = db->OpenRecordset("Config", launcher::kOpenSnapshot);
   benchmark::DoNotOptimize(config->Field("MajorVersion"));
   return db;
@@ -78,16 +87,81 @@ const std::vector<std::pair<const char*, const char*>> kNames = {
     {"Missing.adf", "none"},
 };
 
-void BM_LaunchByFilename(benchmark::State& state) {
+void LaunchByFilename(benchmark::State& state, const std::string& path) {
   const auto& [name, label] = kNames[static_cast<size_t>(state.range(0))];
   state.SetLabel(std::string(name) + ", " + label);
   launcher::JetDatabaseEngine engine;
   for (auto _ : state) {
-    std::unique_ptr<launcher::Database> db = OpenWithConfig(engine);
+    std::unique_ptr<launcher::Database> db = OpenWithConfig(engine, path);
     if (std::optional<int64_t> id = FindByFilename(*db, name)) LoadRecord(*db, *id);
   }
 }
-BENCHMARK(BM_LaunchByFilename)->DenseRange(0, static_cast<int>(kNames.size()) - 1)->Unit(benchmark::kMillisecond);
+
+// The floor of a scan: the file read once from start to end, in pieces of
+// 128 KB into one buffer, as `cat` reads it.
+void ReadFileOnce(benchmark::State& state, const std::string& path) {
+  constexpr size_t kPiece = 128 * 1024;
+  std::unique_ptr<char[]> buffer(new char[kPiece]);
+  for (auto _ : state) {
+    std::unique_ptr<platform::InputFile> file = platform::InputFile::Open(path, nullptr);
+    if (!file) {
+      state.SkipWithError("cannot open the database");
+      break;
+    }
+    uint64_t offset = 0;
+    for (int64_t n; (n = file->ReadAt(offset, buffer.get(), kPiece)) > 0;) offset += static_cast<uint64_t>(n);
+    benchmark::DoNotOptimize(buffer.get());
+  }
+}
+
+struct GamesDatabase {
+  std::string label;  // in the benchmarks' names
+  std::string path;
+};
+
+std::vector<GamesDatabase> databases = {{"20000games", kBig}};
+
+void RegisterPerDatabase() {
+  for (const GamesDatabase& db : databases) {
+    benchmark::RegisterBenchmark(("BM_ReadFileOnce/" + db.label).c_str(), ReadFileOnce, db.path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_LaunchByFilename/" + db.label).c_str(), LaunchByFilename, db.path)
+        ->DenseRange(0, static_cast<int>(kNames.size()) - 1)
+        ->Unit(benchmark::kMillisecond);
+  }
+}
+
+// Keeps every run's CPU time per iteration for the summary.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        cpu_ms_[run.benchmark_name()] = run.GetAdjustedCPUTime() * 1e3 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Each database's floor, its worst file-name lookup and their ratio.
+  void PrintSummary() const {
+    std::printf("\nFile-name lookup against reading the file once (CPU ms per iteration):\n");
+    std::printf("%-12s %12s %14s %10s\n", "database", "read once", "worst lookup", "x floor");
+    for (const GamesDatabase& db : databases) {
+      const auto floor = cpu_ms_.find("BM_ReadFileOnce/" + db.label);
+      double worst = 0;
+      for (size_t i = 0; i < kNames.size(); ++i) {
+        const auto run = cpu_ms_.find("BM_LaunchByFilename/" + db.label + "/" + std::to_string(i));
+        if (run != cpu_ms_.end()) worst = std::max(worst, run->second);
+      }
+      if (floor == cpu_ms_.end() || floor->second <= 0 || worst <= 0) continue;
+      std::printf("%-12s %12.3f %14.3f %10.2f\n", db.label.c_str(), floor->second, worst, worst / floor->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> cpu_ms_;
+};
 
 // The stored names of the table, read once.
 const std::vector<std::string>& Filenames() {
@@ -194,4 +268,24 @@ BENCHMARK(BM_DecodeJet4Text)->DenseRange(0, 2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Our own option first, before Google Benchmark sees the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    constexpr const char kOption[] = "--games200k=";
+    if (std::strncmp(argv[i], kOption, sizeof kOption - 1) == 0) {
+      databases.push_back({"200000games", argv[i] + sizeof kOption - 1});
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  RegisterPerDatabase();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  recorder.PrintSummary();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -33,16 +33,41 @@ bool IsNumberType(int type) {
          type == kJetDouble || type == kJetDateTime || type == kJetNumeric;
 }
 
+// For texts of the same length.
+bool EqualsAsciiIgnoringCase(std::string_view a, std::string_view b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // The condition of a query, with its literal checked against the column.
 struct Filter {
   size_t column = 0;
   SqlOperator op = SqlOperator::kEquals;
   SqlLiteral literal;
   std::optional<LikePattern> pattern;
+  // A text literal of ASCII only. A character of a text equal to it takes at
+  // least the one byte its own takes, and more only when it is no ASCII
+  // ("I" equals the two-byte "ı"): a shorter text differs, one as long is
+  // ASCII, and a longer one of ASCII only differs too.
+  bool ascii_literal = false;
 
   bool AcceptsText(std::optional<std::string_view> text) const {
     if (!text) return false;
-    if (op == SqlOperator::kLike) return pattern->Matches(*text);
+    if (op == SqlOperator::kLike) return pattern->MayMatch(*text) && pattern->Matches(*text);
+    if (ascii_literal) {
+      if (text->size() < literal.text.size()) return false;
+      if (text->size() == literal.text.size()) return EqualsAsciiIgnoringCase(*text, literal.text);
+      if (IsAscii(*text)) return false;
+    }
     return literal.is_text && TextEqualsIgnoringCase(*text, literal.text);
   }
 
@@ -111,13 +136,13 @@ class JetRecordset : public Recordset {
   }
 
   std::optional<size_t> FindMatch(size_t from) {
-    const bool text = filter_ && table_->IsTextColumn(filter_->column);
+    if (filter_ && table_->IsTextColumn(filter_->column)) {
+      const Filter& filter = *filter_;
+      return table_->FindText(from, filter.column,
+                              [&filter](std::optional<std::string_view> text) { return filter.AcceptsText(text); });
+    }
     for (size_t i = from; table_->HasRow(i); ++i) {
-      if (!filter_) return i;
-      if (text ? filter_->AcceptsText(table_->Text(i, filter_->column))
-               : filter_->Accepts(table_->Value(i, filter_->column))) {
-        return i;
-      }
+      if (!filter_ || filter_->Accepts(table_->Value(i, filter_->column))) return i;
     }
     return std::nullopt;
   }
@@ -157,6 +182,7 @@ Filter MakeFilter(const JetTable& table, size_t column, const SqlCondition& cond
     if (!filter.pattern) throw RuntimeError(kErrInvalidPattern, pattern);
   } else {
     fits = condition.value.is_text ? IsTextType(type) : IsNumberType(type);
+    filter.ascii_literal = condition.value.is_text && IsAscii(condition.value.text);
   }
   if (!fits) throw RuntimeError(kErrCriteriaTypeMismatch);
   return filter;

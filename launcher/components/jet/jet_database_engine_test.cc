@@ -175,6 +175,45 @@ TEST_F(JetDatabaseEngineTest, FindsGamesTheWayJetCompares) {
             Variant("A\\B\\C\\Deep.d64"));
 }
 
+// Equality with an ASCII text is decided by length where it can be: a text
+// of other letters may still equal it ignoring case ("ı" is "I"), and takes
+// more bytes for it. Row 13's "Dup.adf" (stored before row 12's: rows fill a
+// page from its end) becomes "ı.ad" in place: FF FE, a zero byte to two-byte
+// characters, U+0131, a zero byte back to one-byte ones, ".ad".
+TEST_F(JetDatabaseEngineTest, EqualityWithAsciiTextAgainstOtherLetters) {
+  TempDir dir;
+  std::string games = platform::ReadHostFile(Fixture("games.mdb"));
+  const std::string dup("\xFF\xFE" "Dup.adf", 9);
+  ASSERT_NE(games.find(dup), std::string::npos);
+  games.replace(games.find(dup), dup.size(), std::string("\xFF\xFE\x00\x31\x01\x00.ad", 9));
+  std::unique_ptr<Database> db = engine_.OpenDatabase(dir.Write("dotless.mdb", games));
+  const struct {
+    const char* literal;
+    std::optional<int64_t> ga_id;
+  } cases[] = {
+      {"I.AD", 13},  // a longer text, not ASCII: compared in full
+      {"i.ad", 13},
+      {"\u0131.AD", 13},  // the literal itself not ASCII
+      {"I.A", std::nullopt},
+      {"IX.AD", std::nullopt},  // as many bytes as the text, which is not ASCII
+      {"I.ADF", std::nullopt},
+      {"Dup.adf", 12},  // the row left with it
+      {"DUP.ADF", 12},
+      {"DUP.AD", std::nullopt},
+      {"dup.adff", std::nullopt},
+      {"\u00DCN\u00CFC\u00D6D\u00C9.ADF", 16},
+      {"UNICODE.ADF", std::nullopt},  // the same but for the accents
+      {"", 1},  // FileToRun of row 1 is empty
+  };
+  for (const auto& c : cases) {
+    const std::string column = c.literal[0] ? "Filename" : "FileToRun";
+    const std::string sql = "SELECT GA_Id FROM Games WHERE " + column + " = \"" + c.literal + "\"";
+    std::optional<std::vector<Variant>> row = FirstRow(*db, sql, {"GA_Id"});
+    EXPECT_EQ(row ? std::optional<int64_t>((*row)[0].AsInteger()) : std::nullopt, c.ga_id) << sql;
+  }
+  EXPECT_EQ(First(*db, "SELECT Filename FROM Games WHERE GA_Id = 13", "Filename"), Variant("\u0131.ad"));
+}
+
 // Recordsets stop reading at their first row and later ones go on from there,
 // while other tables move libmdb's page buffer in between.
 TEST_F(JetDatabaseEngineTest, InterleavedQueriesShareOneFile) {
@@ -420,6 +459,12 @@ TEST_F(JetDatabaseEngineTest, RepeatedQueriesOverABigTable) {
       {"Filename LIKE \"Set A\\G20000 (1999)(Pixel Forge)[[]a].*\"", 20000},
       {"GA_Id = 9999", 9999},
       {"Name = \"Game 00007\"", 7},
+      // Memos kept on long-value pages, which scans of other columns skip,
+      // are still read when a query compares them.
+      {"Comment LIKE \"Comment for game 12345: Lorem*\"", 12345},
+      {"Comment = \"COMMENT 20002\"", 20002},
+      {"Comment LIKE \"*exercitation\"", std::nullopt},
+      {"Zandrel = \"Key=Value 19999\"", 19999},
   };
   for (const auto& c : cases) {
     const std::string sql = std::string("SELECT GA_Id, Filename FROM Games WHERE ") + c.where;

@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "launcher/components/jet/jet_database_engine.h"
 #include "platform/test_folder.h"
 #include "tests/jet_oracle/jet_oracle.h"
 
@@ -56,6 +60,37 @@ TEST(JetDifferentialTest, BothReadersReadEveryFixtureAlike) {
   // The system tables and the 20,002 games of big.mdb, at least.
   EXPECT_GT(tally.values, 20002u * 14);
   std::printf("compared %zu values in %zu tables of %zu files\n", tally.values, tally.tables, tally.files);
+}
+
+// A database the benchmarks' writer wrote from big.mdb, larger than any
+// fixture: its usage map planned into many runs, its primary key rebuilt.
+// The CTest step that writes it names it.
+TEST(JetDifferentialTest, BothReadersReadAWrittenBigDatabaseAlike) {
+  const char* path = std::getenv("JET_WRITTEN_DATABASE");
+  if (!path) GTEST_SKIP() << "JET_WRITTEN_DATABASE names no database";
+  Tally tally;
+  const std::vector<OracleTable> expected = ReadWithLibmdb(path);
+  const std::vector<OracleTable> got = ReadWithOurReader(path);
+  ASSERT_EQ(got.size(), expected.size());
+  for (size_t t = 0; t < got.size(); ++t) {
+    ASSERT_EQ(got[t].name, expected[t].name);
+    ExpectAlike(got[t], expected[t], got[t].name, tally);
+  }
+  EXPECT_GT(tally.values, 30002u * 14);
+  JetDatabaseEngine engine;
+  std::unique_ptr<Database> db = engine.OpenDatabase(path);
+  for (const auto& [sql, id] : std::vector<std::pair<std::string, int64_t>>{
+           {"SELECT GA_Id FROM Games WHERE Filename = \"needle.adf\"", 30001},
+           {"SELECT GA_Id FROM Games WHERE Filename LIKE \"*\\Haystack.*\"", 30002},
+           {"SELECT GA_Id FROM Games WHERE GA_Id = 1", 1},
+           {"SELECT GA_Id FROM Games WHERE GA_Id = 29999", 29999},
+           {"SELECT GA_Id FROM Games WHERE Filename LIKE \"*G29999 (1998)*\"", 29999},
+           {"SELECT GA_Id FROM Games WHERE Comment LIKE \"Comment for game 15000:*\"", 15000},
+       }) {
+    std::unique_ptr<Recordset> rs = db->OpenRecordset(sql, kOpenSnapshot);
+    ASSERT_FALSE(rs->Eof()) << sql;
+    EXPECT_EQ(rs->Field("GA_Id"), Variant(id)) << sql;
+  }
 }
 
 // Whether a data page of the table holds a row moved elsewhere.

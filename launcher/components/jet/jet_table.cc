@@ -206,22 +206,47 @@ const unsigned char* JetTable::LoadPage(uint32_t page) {
 // or every page in turn when the map cannot be read.
 bool JetTable::NextDataPage() {
   for (;;) {
-    const std::optional<uint32_t> found =
-        NextUsedPage(usage_map_, scan_page_, page_size(), [this](uint32_t page) { return pages_.Page(page); });
-    if (found == 0u) return false;
     uint32_t next;
-    if (!found) {
-      next = scan_page_ + 1;
-      if (next >= pages_.page_count()) return false;
+    if (next_planned_ < planned_.size()) {
+      next = planned_[next_planned_++];
     } else {
-      next = *found;
-      // Going back would never end; past the end the file was cut short.
-      if (next <= scan_page_ || next >= pages_.page_count()) Corrupt();
+      const std::optional<uint32_t> found =
+          NextUsedPage(usage_map_, scan_page_, page_size(), [this](uint32_t page) { return pages_.Page(page); });
+      if (found == 0u) return false;
+      if (!found) {
+        next = scan_page_ + 1;
+        if (next >= pages_.page_count()) return false;
+      } else {
+        next = *found;
+        // Going back would never end; past the end the file was cut short.
+        if (next <= scan_page_ || next >= pages_.page_count()) Corrupt();
+        PlanRun(next);
+      }
     }
     const unsigned char* p = LoadPage(next);
     scan_page_ = next;
     if (p[0] == kJetDataPage && JetU32(p + kOwnerTable) == def_.page) return true;
   }
+}
+
+// Reads the table's pages from `first` on in one go, as far as they lie
+// close together: a gap of a few pages costs less to read through than a
+// read of its own. The pages after `first` are kept for NextDataPage().
+uint32_t JetTable::PlanRun(uint32_t first) {
+  planned_.clear();
+  next_planned_ = 0;
+  uint32_t last = first;
+  for (;;) {
+    const std::optional<uint32_t> found =
+        NextUsedPage(usage_map_, last, page_size(), [this](uint32_t page) { return pages_.Page(page); });
+    if (!found || *found <= last || *found >= pages_.page_count() || *found - last > kRunGap ||
+        *found - first >= JetPages::kRunPages) {
+      break;
+    }
+    planned_.push_back(last = *found);
+  }
+  pages_.ReadRun(first, last - first + 1);
+  return last;
 }
 
 // Where the data of an overflow row went: a row of another data page of the

@@ -5,6 +5,7 @@
 // Damage found on the way raises 3343 with the file's path.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,27 @@ class JetTable {
   // copy. The text lasts until the next call.
   std::optional<std::string_view> Text(size_t index, size_t column_index);
 
+  // The first row from `from` on whose text in the column `accepts`
+  // (called with Text()'s answer), reading on as far as needed; nullopt
+  // when none does. Rows already read are gone through in one tight loop.
+  template <typename Accepts>
+  std::optional<size_t> FindText(size_t from, size_t column_index, const Accepts& accepts) {
+    const TextCache& cached = texts_[column_index];
+    size_t begin = from == 0 || from > cached.ends.size() ? 0 : cached.ends[from - 1];
+    for (size_t i = from; i < cached.ends.size(); ++i) {
+      const size_t end = cached.ends[i];
+      if (accepts(cached.nulls[i] ? std::nullopt
+                                  : std::optional<std::string_view>(std::string_view(cached.text).substr(begin, end - begin)))) {
+        return i;
+      }
+      begin = end;
+    }
+    for (size_t i = std::max(from, cached.ends.size()); HasRow(i); ++i) {
+      if (accepts(Text(i, column_index))) return i;
+    }
+    return std::nullopt;
+  }
+
  private:
   struct RowLocation {
     uint32_t page;
@@ -61,6 +83,7 @@ class JetTable {
   size_t ExpectedRows() const;
   const unsigned char* LoadPage(uint32_t page);
   bool NextDataPage();
+  uint32_t PlanRun(uint32_t first);
   bool FindNextRow();
   std::optional<RowLocation> FollowOverflow(const unsigned char* p, const JetRow& row);
   int CrackRow(const unsigned char* p, const JetRow& row);
@@ -79,6 +102,8 @@ class JetTable {
   static constexpr size_t kReserveLimit = 1 << 20;
   static constexpr size_t kReservedTextPerRow = 64;
   static constexpr size_t kSmallestRow = 8;
+  // Pages of other tables (or long values) read through rather than skipped.
+  static constexpr uint32_t kRunGap = 8;
 
   JetPages& pages_;
   const JetFormat& format_;
@@ -93,6 +118,9 @@ class JetTable {
   bool complete_ = false;
   bool on_page_ = false;
   uint32_t scan_page_ = 0;
+  // The table's pages of the run read last, after scan_page_.
+  std::vector<uint32_t> planned_;
+  size_t next_planned_ = 0;
   size_t scan_row_ = 0;
 
   // Row cracked_ taken apart.

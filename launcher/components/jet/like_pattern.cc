@@ -1,5 +1,7 @@
 #include "launcher/components/jet/like_pattern.h"
 
+#include <algorithm>
+
 #include "launcher/components/jet/text_compare.h"
 
 namespace launcher {
@@ -70,6 +72,7 @@ std::optional<LikePattern> LikePattern::Compile(std::string_view pattern) {
   for (size_t i = tokens.size(); i > 0 && ascii_char(tokens[i - 1]); --i) {
     compiled.suffix_.insert(compiled.suffix_.begin(), static_cast<char>(tokens[i - 1].ch));
   }
+  compiled.affix_bytes_ = std::max(compiled.prefix_.size(), compiled.suffix_.size());
   std::string run;
   for (const Token& t : tokens) {
     if (ascii_char(t)) {
@@ -83,8 +86,6 @@ std::optional<LikePattern> LikePattern::Compile(std::string_view pattern) {
 }
 
 namespace {
-
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 bool EqualsAsciiUpper(std::string_view text, std::string_view upper) {
   for (size_t i = 0; i < upper.size(); ++i) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/components/jet/text_compare.h"
+
 namespace launcher {
 
 class LikePattern {
@@ -20,6 +22,15 @@ class LikePattern {
   static std::optional<LikePattern> Compile(std::string_view pattern);
 
   bool Matches(std::string_view text) const;
+
+  // False for most texts Matches() refuses, at a glance: too short, or not
+  // beginning or ending with the first ASCII character it must begin or end
+  // with. Meant to be inlined into loops over many texts.
+  bool MayMatch(std::string_view text) const {
+    if (text.size() < affix_bytes_) return false;
+    if (!suffix_.empty() && AsciiUpper(text[text.size() - suffix_.size()]) != suffix_[0]) return false;
+    return prefix_.empty() || AsciiUpper(text[0]) == prefix_[0];
+  }
 
  private:
   enum class Kind { kChar, kAnyChar, kDigit, kAnyRun, kClass };
@@ -39,6 +50,7 @@ class LikePattern {
   std::string prefix_;
   std::string suffix_;
   std::string infix_;
+  size_t affix_bytes_ = 0;  // the longer of prefix and suffix
 };
 
 }  // namespace launcher

@@ -17,4 +17,7 @@ inline bool TextEqualsIgnoringCase(std::string_view a, std::string_view b) {
   return platform::EqualsIgnoringCase(a, b);
 }
 
+// The byte upper-cased when it is an ASCII letter; any other byte as it is.
+inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 }  // namespace launcher
