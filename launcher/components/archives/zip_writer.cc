@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -58,8 +59,6 @@ uint32_t Crc(uint32_t crc, const char* data, size_t size) {
   }
   return crc;
 }
-
-uint32_t Crc(uint32_t crc, const std::string& data) { return Crc(crc, data.data(), data.size()); }
 
 // The central directory record of `w`, with a zip64 field for what does not
 // fit 32 bits.
@@ -174,6 +173,28 @@ class ScaledStep {
   uint64_t done_ = 0, told_ = 0;
 };
 
+// Reads [parts[0], parts[3]) of `in` in pieces, handing each to `each`, with
+// the CRC-32 of each of the three parts between into *crcs. False with
+// *error empty when it cannot be read.
+bool ReadParts(platform::InputFile& in, const std::array<uint64_t, 4>& parts, std::array<uint32_t, 3>* crcs,
+               ScaledStep& step, const std::function<bool(const std::string&)>& each, std::string* error) {
+  error->clear();
+  crcs->fill(Crc(0, nullptr, 0));
+  std::string buffer;
+  for (uint64_t at = parts[0]; at < parts[3];) {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(parts[3] - at, kChunk));
+    if (!ReadZipBytes(in, at, piece, &buffer)) return false;
+    for (size_t i = 0; i < 3; ++i) {
+      const uint64_t from = std::max(at, parts[i]), to = std::min(at + piece, parts[i + 1]);
+      if (from < to) (*crcs)[i] = Crc((*crcs)[i], buffer.data() + (from - at), static_cast<size_t>(to - from));
+    }
+    if (each && !each(buffer)) return false;
+    at += piece;
+    if (!step(piece, error)) return false;
+  }
+  return true;
+}
+
 bool RecordsAgree(const ZipRecord& a, const ZipRecord& b) {
   return std::tie(a.made_by, a.flags, a.method, a.time, a.date, a.crc, a.compressed, a.size, a.offset, a.internal,
                   a.external, a.extra, a.comment) ==
@@ -259,6 +280,7 @@ bool ZipWriter::Begin(const SinkEntry& entry, std::string* error) {
   current_ = std::make_unique<Deflating>();
   current_->crc_at = r.offset + 14;
   current_->zip64_at = zip64 ? r.offset + kLocalHeaderSize + w.name.size() + 4 : 0;
+  w.data_at = r.offset + header.size();
   written_.push_back(std::move(w));
   if (!out_->Write(header.data(), header.size(), error)) return false;
   if (!entry.folder) {
@@ -357,26 +379,19 @@ bool ZipWriter::Copy(platform::InputFile& old, const std::string& name, const Zi
   } else if (local->crc != record.crc || local->compressed != record.compressed || local->size != record.size) {
     return damaged("its local header does not match its directory record");
   }
-  // Stored data is its own content: its CRC costs little to check.
-  const bool check_data = record.method == 0 && !(record.flags & (kEncrypted | kStrongEncryption));
-  ZipWritten w{name, record, true, 0, 0};
+  ZipWritten w{name, record, true, 0, 0, {}};
   w.record.offset = out_->size();
-  uint32_t data_crc = Crc(0, nullptr, 0);
+  w.data_at = w.record.offset + (local->data_at - record.offset);
+  const std::array<uint64_t, 4> parts = {record.offset, local->data_at, local->data_at + record.compressed, end};
   ScaledStep scaled(step, end - record.offset, size);
-  std::string buffer;
-  for (uint64_t at = record.offset; at < end;) {
-    const size_t piece = static_cast<size_t>(std::min<uint64_t>(end - at, kChunk));
-    if (!ReadZipBytes(old, at, piece, &buffer)) return Fail(QuotedName(name) + " cannot be read", error);
-    w.bytes_crc = Crc(w.bytes_crc, buffer);
-    if (check_data) {
-      const uint64_t from = std::max(at, local->data_at), to = std::min(at + piece, local->data_at + record.compressed);
-      if (from < to) data_crc = Crc(data_crc, buffer.data() + (from - at), static_cast<size_t>(to - from));
-    }
-    if (!out_->Write(buffer.data(), piece, error)) return false;
-    at += piece;
-    if (!scaled(piece, error)) return false;
+  auto write = [&](const std::string& piece) { return out_->Write(piece.data(), piece.size(), error); };
+  if (!ReadParts(old, parts, &w.crcs, scaled, write, error)) {
+    return error->empty() ? Fail(QuotedName(name) + " cannot be read", error) : false;
   }
-  if (check_data && data_crc != record.crc) return damaged("its data does not match its CRC");
+  // Stored data is its own content, so its CRC cost nothing more to check.
+  if (record.method == 0 && !(record.flags & (kEncrypted | kStrongEncryption)) && w.crcs[1] != record.crc) {
+    return damaged("its data does not match its CRC");
+  }
   w.end = out_->size();
   written_.push_back(std::move(w));
   return true;
@@ -443,7 +458,7 @@ bool VerifyZip(const std::string& path, const ZipWriter& writer, const std::stri
       return differs(entry);
     }
     const std::optional<LocalHeader> local = ReadLocalHeader(*in, w.record.offset);
-    if (!local || local->name != w.name || local->method != w.record.method ||
+    if (!local || local->name != w.name || local->method != w.record.method || local->data_at != w.data_at ||
         (!w.copied && local->flags != w.record.flags)) {
       return differs(entry);
     }
@@ -452,14 +467,10 @@ bool VerifyZip(const std::string& path, const ZipWriter& writer, const std::stri
       // Its content was checked when it was unpacked; what matters now is
       // that it came across unchanged.
       ScaledStep scaled(step, w.end - w.record.offset, w.record.size);
-      for (uint64_t at = w.record.offset; at < w.end;) {
-        const size_t piece = static_cast<size_t>(std::min<uint64_t>(w.end - at, kChunk));
-        if (!ReadZipBytes(*in, at, piece, &buffer)) return differs(entry);
-        crc = Crc(crc, buffer);
-        at += piece;
-        if (!scaled(piece, error)) return false;
-      }
-      if (crc != w.bytes_crc) return differs(entry);
+      std::array<uint32_t, 3> crcs;
+      const std::array<uint64_t, 4> parts = {w.record.offset, w.data_at, w.data_at + w.record.compressed, w.end};
+      if (!ReadParts(*in, parts, &crcs, scaled, nullptr, error)) return error->empty() ? differs(entry) : false;
+      if (crcs != w.crcs) return differs(entry);
       continue;
     }
     if (local->crc != w.record.crc || local->compressed != w.record.compressed || local->size != w.record.size ||

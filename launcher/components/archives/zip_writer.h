@@ -7,6 +7,7 @@
 // was unpacked of it, so nothing is compressed again.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,8 +24,10 @@ struct ZipWritten {
   std::string name;  // as stored
   ZipRecord record;  // its directory record; offset in the new file
   bool copied = false;
-  uint64_t end = 0;        // where its bytes (descriptor included) end
-  uint32_t bytes_crc = 0;  // copied: CRC-32 of its bytes from record.offset to end
+  uint64_t data_at = 0;  // where its data starts
+  uint64_t end = 0;      // where its bytes (descriptor included) end
+  // Copied: the CRC-32s of its local header, its data and its descriptor.
+  std::array<uint32_t, 3> crcs{};
 };
 
 // Called as a copy goes on with the bytes done since the last call; false
