@@ -115,7 +115,9 @@ std::string WithoutZip64Field(const std::string& extra, std::vector<uint64_t>* f
     const size_t size = Le16(extra, at + 2);
     if (at + 4 + size > extra.size()) break;
     if (id == 1) {
-      for (size_t field = at + 4; fields && field + 8 <= at + 4 + size; field += 8) fields->push_back(Le64(extra, field));
+      for (size_t field = at + 4; fields && field + 8 <= at + 4 + size; field += 8) {
+        fields->push_back(Le64(extra, field));
+      }
     } else {
       rest.append(extra, at, 4 + size);
     }
@@ -165,6 +167,8 @@ std::optional<ZipDirectory> ReadZipDirectory(const std::string& host_path) {
   if (directory_at > directory_end) return std::nullopt;
 
   directory.directory_at = directory_at;
+  // Data put before the archive moved the local headers by as much.
+  const uint64_t shift = directory_at > directory_offset ? directory_at - directory_offset : 0;
   std::vector<std::pair<uint64_t, ZipStoredName>> found;
   Cursor cursor(*in, directory_at, directory_end);
   std::string record, name, extra, comment;
@@ -174,6 +178,7 @@ std::optional<ZipDirectory> ReadZipDirectory(const std::string& host_path) {
       return std::nullopt;
     }
     ZipRecord parsed = ParseRecord(record, extra, comment);
+    parsed.offset += shift;
     const uint64_t offset = parsed.offset;
     found.push_back({offset, {name, (Le16(record, 8) & kUtf8Flag) != 0, std::move(parsed)}});
   }

@@ -371,6 +371,11 @@ bool ZipWriter::Copy(platform::InputFile& old, const std::string& name, const Zi
       (local->flags & kCompared) != (record.flags & kCompared)) {
     return damaged("its local header does not match its directory record");
   }
+  const int64_t old_size = old.Size();
+  if (old_size < 0 || local->data_at > static_cast<uint64_t>(old_size) ||
+      record.compressed > static_cast<uint64_t>(old_size) - local->data_at) {
+    return damaged("its directory record gives a size beyond the archive's end");
+  }
   uint64_t end = local->data_at + record.compressed;
   if (local->flags & kDescriptor) {
     const size_t descriptor = DescriptorSize(old, end, record, local->zip64);
