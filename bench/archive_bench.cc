@@ -4,7 +4,9 @@
 // does. Rounds alternate the two so that load on a shared machine falls on
 // both alike; prints the median wall and CPU time (all threads of the
 // process, the box's included) of each and what the box costs. On a busy
-// machine the CPU time is the fairer measure.
+// machine the CPU time is the fairer measure. Then the same write-back into a
+// stored and a deflated zip made by the `zip` program, each next to `zip`
+// adding the same changed file to a copy of that archive, with the ratio.
 //   archive_bench [--megabytes N] [--rounds N (of writing back; four times as many of unpacking)]
 #include <stdlib.h>
 #include <time.h>
@@ -20,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench/process_timing.h"
 #include "launcher/components/archives/test_archives.h"
 #include "launcher/components/archives/unpacked_game.h"
 #include "platform/progress_text.h"
@@ -171,6 +174,73 @@ int main(int argc, char** argv) {
       polls += polling.polls();
     }
   }
+
+  // The `zip` program's archives: sizes and checksums in the local headers.
+  const std::string zip_program = "/usr/bin/zip";
+  const std::string sources = root + "/Sources";
+  fs::create_directories(sources);
+  std::vector<std::string> zip_args = {"-q", "-X", "-r"};
+  for (unsigned i = 0; i < 4; ++i) {
+    const std::string name = "Disk" + std::to_string(i) + ".adf";
+    std::ofstream(sources + "/" + name, std::ios::binary) << Data(megabytes * 1024 * 1024 / 4, i);
+    zip_args.push_back(name);
+  }
+  std::ofstream(sources + "/Save.dat", std::ios::binary) << "save 0";
+  zip_args.push_back("Save.dat");
+  struct ZipCase {
+    const char* name;
+    const char* level;
+    std::string archive;
+    Times ours, zip;
+  };
+  ZipCase cases[] = {{"stored", "-0", root + "/Games/Stored.zip", {}, {}},
+                     {"deflated", "-6", root + "/Games/Deflated.zip", {}, {}}};
+  for (ZipCase& c : cases) {
+    std::vector<std::string> args = zip_args;
+    args.insert(args.begin() + 1, c.level);
+    args.insert(args.begin() + 2, c.archive);
+    if (bench::RunOnce({zip_program, args, sources, {}}, 600000).exit_code != 0) {
+      std::fprintf(stderr, "archive_bench: %s cannot make %s (install it: scripts/install-deps bench)\n",
+                   zip_program.c_str(), c.archive.c_str());
+      return 1;
+    }
+  }
+  fs::remove_all(sources);
+  for (int round = 0; round < rounds; ++round) {
+    for (ZipCase& c : cases) {
+      const std::string pristine = c.archive + ".pristine";
+      fs::copy_file(c.archive, pristine, fs::copy_options::overwrite_existing);
+      launcher::UnpackRequest request;
+      request.archive = c.archive;
+      request.display = "C:\\Games\\Big.zip";
+      request.temp_folder = root + "/Temp";
+      request.temp_display = "C:\\Temp";
+      launcher::UnpackOutcome outcome = launcher::UnpackedGame::Unpack(request);
+      if (!outcome.game) {
+        std::fprintf(stderr, "archive_bench: %s\n", outcome.error.c_str());
+        return 1;
+      }
+      std::ofstream(outcome.game->folder() + "/Save.dat", std::ios::binary) << "save " << round + 1;
+      QuietDialog quiet;
+      Timer writing;
+      const std::string error = outcome.game->WriteBack(settings, quiet);
+      c.ours.Add(writing);
+      if (!error.empty()) {
+        std::fprintf(stderr, "archive_bench: %s\n", error.c_str());
+        return 1;
+      }
+      // The same change by `zip`, into the archive as it was.
+      fs::rename(pristine, c.archive);
+      const bench::Sample by_zip =
+          bench::RunOnce({zip_program, {"-q", "-X", c.archive, "Save.dat"}, outcome.game->folder(), {}}, 600000);
+      if (by_zip.exit_code != 0) {
+        std::fprintf(stderr, "archive_bench: zip failed (%d)\n", by_zip.exit_code);
+        return 1;
+      }
+      c.zip.wall.push_back(by_zip.wall_ms / 1000);
+      c.zip.cpu.push_back(by_zip.cpu_ms / 1000);
+    }
+  }
   fs::remove_all(root);
 
   std::printf("%zu MB zip archive (4 files and a save), %d rounds of unpacking and %d of writing back, medians; %ld "
@@ -185,6 +255,17 @@ int main(int argc, char** argv) {
     const double cpu[] = {Median(plain->cpu), Median(box->cpu)};
     std::printf("| %s | %.3f | %.3f | %+.1f%% | %.3f | %.3f | %+.1f%% |\n", name, wall[0], wall[1],
                 (wall[1] / wall[0] - 1) * 100, cpu[0], cpu[1], (cpu[1] / cpu[0] - 1) * 100);
+  }
+  std::printf("\nWriting one changed file back into the %zu MB zip made by `zip`, next to `zip` adding it (%d rounds, "
+              "medians; ours syncs the new archive before it replaces the old, `zip` does not):\n\n",
+              megabytes, rounds);
+  std::printf("| zip archive | wall s | CPU s | `zip` wall s | `zip` CPU s | x `zip` wall | x `zip` CPU |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const ZipCase& c : cases) {
+    const double wall = Median(c.ours.wall), cpu = Median(c.ours.cpu);
+    const double zip_wall = Median(c.zip.wall), zip_cpu = Median(c.zip.cpu);
+    std::printf("| %s | %.3f | %.3f | %.3f | %.3f | %.2f | %.2f |\n", c.name, wall, cpu, zip_wall, zip_cpu,
+                wall / zip_wall, cpu / zip_cpu);
   }
   return 0;
 }

@@ -115,7 +115,8 @@ bool OutputFile::WriteAt(uint64_t offset, const void* data, size_t size, std::st
 }
 
 bool OutputFile::Sync(std::string* error) {
-  if (fsync(Fd(handle_)) == 0) return true;
+  // The data and what finding it needs (the size); not the times.
+  if (fdatasync(Fd(handle_)) == 0) return true;
   *error = ErrnoText();
   return false;
 }

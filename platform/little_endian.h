@@ -33,6 +33,10 @@ inline void AppendLe32(std::string* out, uint32_t value) {
   AppendLe16(out, value & 0xFFFF);
   AppendLe16(out, value >> 16);
 }
+inline void AppendLe64(std::string* out, uint64_t value) {
+  AppendLe32(out, static_cast<uint32_t>(value));
+  AppendLe32(out, static_cast<uint32_t>(value >> 32));
+}
 // Overwrites the two bytes at `at`.
 inline void SetLe16(std::string* s, size_t at, uint32_t value) {
   (*s)[at] = static_cast<char>(value & 0xFF);

@@ -22,7 +22,4 @@ int OpenArchiveFile(const LibarchiveApi& la, struct archive* archive, const std:
   return la.archive_read_open_filename(archive, host_path.c_str(), block_size);
 }
 
-// In the UTF-8 locale the bytes given are the bytes written.
-int WriteZipNamesAsGiven(const LibarchiveApi&, struct archive*) { return ARCHIVE_OK; }
-
 }  // namespace launcher

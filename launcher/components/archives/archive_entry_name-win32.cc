@@ -36,9 +36,4 @@ int OpenArchiveFile(const LibarchiveApi& la, struct archive* archive, const std:
   return la.archive_read_open_filename_w(archive, platform::Wide(host_path).c_str(), block_size);
 }
 
-// Without it the zip writer would turn the wide names into the ANSI code page.
-int WriteZipNamesAsGiven(const LibarchiveApi& la, struct archive* archive) {
-  return la.archive_write_set_format_option(archive, "zip", "hdrcharset", "UTF-8");
-}
-
 }  // namespace launcher

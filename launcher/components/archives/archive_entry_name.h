@@ -29,10 +29,5 @@ std::string ZipFileName(const std::string& stored, bool utf8);
 
 int OpenArchiveFile(const LibarchiveApi& la, struct archive* archive, const std::string& host_path,
                     size_t block_size);
-// A zip writer that writes UTF-8 names as their bytes; other names it is
-// given as ZipNameStandIn and the caller puts the bytes in.
-int WriteZipNamesAsGiven(const LibarchiveApi& la, struct archive* archive);
-// `name` when it is UTF-8, else the same number of bytes in ASCII.
-std::string ZipNameStandIn(const std::string& name);
 
 }  // namespace launcher

@@ -191,6 +191,7 @@ bool ArchiveReader::Next(ArchiveEntryInfo* info) {
   info->name = *name;
   info->file_name = *name;
   info->zip_utf8.reset();
+  info->zip_record.reset();
   if (next_stored_ < stored_names_.size()) {
     // libarchive hands the entries out in the directory's order; a name it
     // read otherwise (from a Unicode path field) stays its own.
@@ -200,6 +201,7 @@ bool ArchiveReader::Next(ArchiveEntryInfo* info) {
       info->name = std::move(stored.name);
       info->file_name = std::move(file_name);
       info->zip_utf8 = stored.utf8;
+      info->zip_record = std::move(stored.record);
     }
   }
   info->type = TypeOf(*la_, entry);

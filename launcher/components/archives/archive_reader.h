@@ -40,6 +40,8 @@ struct ArchiveEntryInfo {
   // (a NUL too). Unset for other formats and where libarchive's name does not
   // match the stored one (a Unicode path field): `name` is then libarchive's.
   std::optional<bool> zip_utf8;
+  // The zip entry's directory record; set together with zip_utf8.
+  std::optional<ZipRecord> zip_record;
   // `name` as a file here is named (ZipFileName): on Windows a zip name
   // without the UTF-8 flag is read in the OEM code page.
   std::string file_name;

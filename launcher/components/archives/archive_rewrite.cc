@@ -6,9 +6,9 @@
 
 #include "launcher/components/archives/archive_changes.h"
 #include "launcher/components/archives/archive_name_storage.h"
-#include "launcher/components/archives/legacy_zip_sink.h"
 #include "launcher/components/archives/libarchive_sink.h"
 #include "launcher/components/archives/rewrite_record.h"
+#include "launcher/components/archives/zip_writer.h"
 #include "platform/file_lock.h"
 #include "platform/file_stream.h"
 #include "platform/host_path.h"
@@ -68,7 +68,6 @@ std::unique_ptr<platform::OutputFile> CreateTemp(const std::string& archive, con
 // What was written of one entry, to compare the read-back with.
 struct Written {
   std::string name;
-  bool zip_utf8 = false;
   bool folder = false;
   uint64_t size = 0;
   uint64_t hash = 0;
@@ -115,15 +114,30 @@ class TempFile {
   std::string path_;
 };
 
+// Progress through `progress` for ZipWriter's copies and checks.
+CopyStep StepOf(platform::WorkProgress* progress) {
+  return [progress](uint64_t bytes, std::string* error) {
+    if (Stopped(progress, error)) return false;
+    if (progress) progress->Add(bytes);
+    return true;
+  };
+}
+
 class Rewriter {
  public:
-  Rewriter(const RewritePlan& plan, ArchiveSink& sink, platform::WorkProgress* progress)
-      : plan_(plan), sink_(sink), progress_(progress) {}
+  // With `copier` (the sink itself), unchanged zip entries are copied as stored.
+  Rewriter(const RewritePlan& plan, ArchiveSink& sink, ZipWriter* copier, platform::WorkProgress* progress)
+      : plan_(plan), sink_(sink), copier_(copier), progress_(progress) {}
 
   bool WriteAll(std::string* error) {
     ArchiveReader reader;
     if (reader.Open(plan_.archive) != ArchiveReader::OpenResult::kOpened) {
       *error = "it can no longer be read" + (reader.error().empty() ? "" : ": " + reader.error());
+      return false;
+    }
+    std::unique_ptr<platform::InputFile> old;
+    if (copier_ && !(old = platform::InputFile::Open(plan_.archive, error))) {
+      *error = "it can no longer be read: " + *error;
       return false;
     }
     const std::set<size_t> changed(plan_.changed.begin(), plan_.changed.end());
@@ -137,7 +151,11 @@ class Rewriter {
       if (replaced[next++]) continue;
       const uint32_t permissions = info.permissions ? info.permissions : 0644;
       SinkEntry out{entry.name, info.zip_utf8, entry.folder, entry.size, info.modified, permissions};
-      if (entry.folder) {
+      if (old && info.zip_record && !changed.count(next - 1)) {
+        if (!copier_->Copy(*old, info.name, *info.zip_record, entry.size, entry.crc, StepOf(progress_), error)) {
+          return false;
+        }
+      } else if (entry.folder) {
         if (!Begin(out, error) || !sink_.End(error)) return false;
       } else if (changed.count(next - 1)) {
         if (!CopyFile(out, entry.path, error)) return false;
@@ -163,8 +181,7 @@ class Rewriter {
 
  private:
   bool Begin(const SinkEntry& entry, std::string* error) {
-    const bool utf8 = entry.zip_utf8.value_or(ZipNameIsUtf8(entry.name));
-    written_.push_back({Comparable(entry.name), utf8, entry.folder, 0, Hash().value()});
+    written_.push_back({Comparable(entry.name), entry.folder, 0, Hash().value()});
     return sink_.Begin(entry, error);
   }
 
@@ -216,23 +233,46 @@ class Rewriter {
 
   const RewritePlan& plan_;
   ArchiveSink& sink_;
+  ZipWriter* const copier_;
   platform::WorkProgress* const progress_;
   std::vector<Written> written_;
   std::string comment_;
 };
 
-// Reads the new archive back and compares every entry with what was written.
+// Our own zip: checked by ZipWriter's own reading, and listed by the
+// library that unpacks it, every name as written.
+bool VerifyOwnZip(const std::string& path, const ZipWriter& writer, const std::string& comment,
+                  platform::WorkProgress* progress, std::string* error) {
+  if (!VerifyZip(path, writer, comment, StepOf(progress), error)) return false;
+  ArchiveReader reader;
+  if (reader.Open(path) != ArchiveReader::OpenResult::kOpened || reader.format() != ArchiveFormat::kZip) {
+    *error = "the new archive cannot be read back";
+    return false;
+  }
+  ArchiveEntryInfo info;
+  size_t listed = 0;
+  for (const std::vector<ZipWritten>& written = writer.written(); reader.Next(&info); ++listed) {
+    // A name libarchive takes from a Unicode path field is its own.
+    if (listed >= written.size() || (info.zip_utf8 && info.name != written[listed].name)) {
+      *error = "the new archive does not read back as written (entry \"" + PrintableName(info.name) + "\")";
+      return false;
+    }
+  }
+  if (!reader.error().empty() || listed != writer.written().size()) {
+    *error = "the new archive does not read back as written" +
+             (reader.error().empty() ? std::string() : ": " + reader.error());
+    return false;
+  }
+  return true;
+}
+
+// Reads the new archive (7z) back and compares every entry with what was written.
 bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewriter, platform::WorkProgress* progress,
             std::string* error) {
   const std::vector<Written>& written = rewriter.written();
   ArchiveReader reader;
   if (reader.Open(path) != ArchiveReader::OpenResult::kOpened || reader.format() != format) {
     *error = "the new archive cannot be read back";
-    return false;
-  }
-  const bool zip = format == ArchiveFormat::kZip;
-  if (zip && reader.comment() != rewriter.comment()) {
-    *error = "the new archive does not read back as written (its comment)";
     return false;
   }
   // By name, not by position: a writer may store entries in an order of its
@@ -255,8 +295,7 @@ bool Verify(const std::string& path, ArchiveFormat format, const Rewriter& rewri
     if (!error->empty()) return false;
     std::vector<size_t>& same_name = unmatched[Comparable(info.name)];
     auto as_written = std::find_if(same_name.begin(), same_name.end(), [&](size_t i) {
-      return folder == written[i].folder && size == written[i].size && hash.value() == written[i].hash &&
-             (!zip || info.zip_utf8 == std::optional<bool>(written[i].zip_utf8));
+      return folder == written[i].folder && size == written[i].size && hash.value() == written[i].hash;
     });
     if (as_written == same_name.end()) {
       *error = "the new archive does not read back as written (entry \"" + PrintableName(info.name) + "\")";
@@ -315,16 +354,29 @@ std::string RewriteArchive(const RewritePlan& plan, const RewriteFault& fault, p
   // The group too, where the user may give it (one of theirs); else the user's own.
   if (!foreign) platform::TakeGroupOf(out->path(), current);
 
-  std::unique_ptr<ArchiveSink> sink =
-      plan.legacy ? OpenLegacyZipSink(out.get()) : OpenLibarchiveSink(format, out.get(), &error);
+  // Zips are ours to write: unchanged entries are copied, not compressed again.
+  ZipWriter* zip_writer = nullptr;
+  std::unique_ptr<ArchiveSink> sink;
+  if (format == ArchiveFormat::kZip) {
+    auto own = std::make_unique<ZipWriter>(out.get(), plan.legacy);
+    if (!plan.legacy) zip_writer = own.get();
+    sink = std::move(own);
+  } else {
+    sink = OpenLibarchiveSink(format, out.get(), &error);
+  }
   if (!sink) return "the new archive cannot be started: " + error;
-  Rewriter rewriter(plan, *sink, progress);
+  Rewriter rewriter(plan, *sink, zip_writer, progress);
   if (!rewriter.WriteAll(&error) || failing("write") || !out->Sync(&error) || !out->Close(&error)) {
     if (progress && progress->cancelled()) return "cancelled by the user";
     return "writing the new archive failed" + (error.empty() ? "" : ": " + error);
   }
+  const bool verified =
+      !failing("verify") && (format == ArchiveFormat::kZip
+                                 ? VerifyOwnZip(out->path(), static_cast<ZipWriter&>(*sink), rewriter.comment(),
+                                                progress, &error)
+                                 : Verify(out->path(), format, rewriter, progress, &error));
   sink.reset();
-  if (failing("verify") || !Verify(out->path(), format, rewriter, progress, &error)) {
+  if (!verified) {
     return error.empty() ? "the new archive does not read back as written" : error;
   }
   // Another run of the game that checked at the same moment would replace

@@ -34,10 +34,8 @@ namespace launcher {
   X(archive_read_data)                                                                                        \
   X(archive_write_new)                                                                                        \
   X(archive_write_free)                                                                                       \
-  X(archive_write_set_format_zip)                                                                             \
   X(archive_write_set_format_7zip)                                                                            \
   X(archive_write_set_bytes_per_block)                                                                        \
-  X(archive_write_set_format_option)                                                                          \
   X(archive_write_open)                                                                                       \
   X(archive_write_header)                                                                                     \
   X(archive_write_data)                                                                                       \

@@ -1,4 +1,4 @@
-// An archive written in its own format (zip or 7z) by libarchive, into a file
+// A 7z archive written by libarchive, into a file
 // the caller opened.
 #pragma once
 

@@ -235,6 +235,7 @@ inline uint64_t Le(const std::string& bytes, size_t at, int size) {
 struct StoredZipForm {
   bool reversed = false;  // the directory lists the entries backwards
   bool zip64 = false;     // offsets and counts in zip64 fields
+  bool descriptors = false;  // CRC and sizes in a data descriptor after each entry's data
 };
 
 // A zip of stored (uncompressed) entries put together byte by byte, as made
@@ -247,7 +248,7 @@ inline std::string StoredZip(const std::vector<StoredEntry>& entries, const std:
     const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()),
                                                      static_cast<uInt>(e.data.size())));
     std::string common;
-    PutLe(&common, e.utf8 ? 1 << 11 : 0, 2);  // flags
+    PutLe(&common, (e.utf8 ? 1 << 11 : 0) | (form.descriptors ? 1 << 3 : 0), 2);  // flags
     PutLe(&common, 0, 2);                     // stored
     PutLe(&common, 0x5821'0000, 4);           // DOS time stamp
     PutLe(&common, crc, 4);
@@ -273,9 +274,16 @@ inline std::string StoredZip(const std::vector<StoredEntry>& entries, const std:
     records.push_back(record);
     zip += "PK\x03\x04";
     PutLe(&zip, 20, 2);
-    zip += common;
+    // With a descriptor the local header leaves CRC and sizes at 0.
+    zip += form.descriptors ? common.substr(0, 8) + std::string(12, '\0') + common.substr(20) : common;
     PutLe(&zip, 0, 2);  // extra
     zip += e.name + e.data;
+    if (form.descriptors) {
+      zip += "PK\x07\x08";
+      PutLe(&zip, crc, 4);
+      PutLe(&zip, e.data.size(), 4);
+      PutLe(&zip, e.data.size(), 4);
+    }
   }
   if (form.reversed) std::reverse(records.begin(), records.end());
   const size_t directory_at = zip.size();

@@ -25,17 +25,6 @@ using platform::Le16;
 using platform::Le32;
 using platform::Le64;
 
-bool ReadExactly(platform::InputFile& in, uint64_t offset, size_t size, std::string* out) {
-  out->resize(size);
-  size_t done = 0;
-  while (done < size) {
-    int64_t n = in.ReadAt(offset + done, out->data() + done, size - done);
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Reads [at, end) of the file front to back in chunks, so a directory costs
 // memory for its names only, whatever size its end record claims.
 class Cursor {
@@ -47,7 +36,7 @@ class Cursor {
     if (size > end_ - at_) return false;
     if (at_ + size > buffer_at_ + buffer_.size()) {
       buffer_at_ = at_;
-      if (!ReadExactly(in_, at_, static_cast<size_t>(std::min<uint64_t>(end_ - at_, std::max(size, kChunk))),
+      if (!ReadZipBytes(in_, at_, static_cast<size_t>(std::min<uint64_t>(end_ - at_, std::max(size, kChunk))),
                        &buffer_)) {
         return false;
       }
@@ -77,30 +66,66 @@ std::optional<size_t> FindEndRecord(const std::string& tail) {
   return last;
 }
 
-// A record's local header offset; a zip64 extra field holds it when the
-// record's own field is full.
-uint64_t LocalHeaderOffset(const std::string& record, const std::string& extra) {
-  uint64_t offset = Le32(record, 42);
-  if (offset != kZip64Marker) return offset;
-  for (size_t at = 0; at + 4 <= extra.size();) {
-    const uint32_t id = Le16(extra, at);
-    const size_t size = Le16(extra, at + 2);
-    at += 4;
-    if (at + size > extra.size()) break;
-    if (id == 1) {
-      // Only the fields whose 32-bit form is full are there, in this order.
-      size_t field = at;
-      if (Le32(record, 24) == kZip64Marker) field += 8;
-      if (Le32(record, 20) == kZip64Marker) field += 8;
-      if (field + 8 <= at + size) offset = Le64(extra, field);
-      break;
-    }
-    at += size;
+// The record's fields, those whose 32-bit form is full taken from its zip64
+// extra field, which holds only those, in this order.
+ZipRecord ParseRecord(const std::string& record, const std::string& extra, const std::string& comment) {
+  ZipRecord r;
+  r.made_by = Le16(record, 4);
+  r.needed = Le16(record, 6);
+  r.flags = Le16(record, 8);
+  r.method = Le16(record, 10);
+  r.time = Le16(record, 12);
+  r.date = Le16(record, 14);
+  r.crc = Le32(record, 16);
+  r.compressed = Le32(record, 20);
+  r.size = Le32(record, 24);
+  r.internal = Le16(record, 36);
+  r.external = Le32(record, 38);
+  r.offset = Le32(record, 42);
+  r.comment = comment;
+  std::vector<uint64_t> fields;
+  r.extra = WithoutZip64Field(extra, &fields);
+  size_t next = 0;
+  for (uint64_t* value : {&r.size, &r.compressed, &r.offset}) {
+    if (*value != kZip64Marker) continue;
+    if (next == fields.size()) break;
+    *value = fields[next++];
   }
-  return offset;
+  return r;
 }
 
 }  // namespace
+
+bool ReadZipBytes(platform::InputFile& in, uint64_t offset, size_t size, std::string* out) {
+  out->resize(size);
+  size_t done = 0;
+  while (done < size) {
+    int64_t n = in.ReadAt(offset + done, out->data() + done, size - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string WithoutZip64Field(const std::string& extra, std::vector<uint64_t>* fields) {
+  std::string rest;
+  size_t at = 0;
+  while (at + 4 <= extra.size()) {
+    const uint32_t id = Le16(extra, at);
+    const size_t size = Le16(extra, at + 2);
+    if (at + 4 + size > extra.size()) break;
+    if (id == 1) {
+      for (size_t field = at + 4; fields && field + 8 <= at + 4 + size; field += 8) {
+        fields->push_back(Le64(extra, field));
+      }
+    } else {
+      rest.append(extra, at, 4 + size);
+    }
+    at += 4 + size;
+  }
+  // A cut-off last field stays as it was.
+  return rest + extra.substr(at);
+}
 
 std::optional<ZipDirectory> ReadZipDirectory(const std::string& host_path) {
   std::string error;
@@ -111,7 +136,7 @@ std::optional<ZipDirectory> ReadZipDirectory(const std::string& host_path) {
   const uint64_t size = static_cast<uint64_t>(file_size);
   const uint64_t tail_at = size - std::min<uint64_t>(size, kEndRecordSize + kMaxComment);
   std::string tail;
-  if (!ReadExactly(*in, tail_at, static_cast<size_t>(size - tail_at), &tail)) return std::nullopt;
+  if (!ReadZipBytes(*in, tail_at, static_cast<size_t>(size - tail_at), &tail)) return std::nullopt;
   const std::optional<size_t> end = FindEndRecord(tail);
   if (!end) return std::nullopt;
 
@@ -123,7 +148,7 @@ std::optional<ZipDirectory> ReadZipDirectory(const std::string& host_path) {
   if (*end >= kZip64LocatorSize && tail.compare(*end - kZip64LocatorSize, 4, "PK\x06\x07") == 0) {
     const uint64_t record_at = Le64(tail, *end - kZip64LocatorSize + 8);
     std::string record;
-    if (record_at < directory_end && ReadExactly(*in, record_at, kZip64EndRecordSize, &record) &&
+    if (record_at < directory_end && ReadZipBytes(*in, record_at, kZip64EndRecordSize, &record) &&
         record.compare(0, 4, "PK\x06\x06") == 0) {
       directory_size = Le64(record, 40);
       directory_offset = Le64(record, 48);
@@ -136,11 +161,14 @@ std::optional<ZipDirectory> ReadZipDirectory(const std::string& host_path) {
   uint64_t directory_at = directory_end - directory_size;
   std::string signature;
   if (directory_size > 0 && directory_offset != directory_at &&
-      !(ReadExactly(*in, directory_at, 4, &signature) && signature == "PK\x01\x02")) {
+      !(ReadZipBytes(*in, directory_at, 4, &signature) && signature == "PK\x01\x02")) {
     directory_at = directory_offset;
   }
   if (directory_at > directory_end) return std::nullopt;
 
+  directory.directory_at = directory_at;
+  // Data put before the archive moved the local headers by as much.
+  const uint64_t shift = directory_at > directory_offset ? directory_at - directory_offset : 0;
   std::vector<std::pair<uint64_t, ZipStoredName>> found;
   Cursor cursor(*in, directory_at, directory_end);
   std::string record, name, extra, comment;
@@ -149,7 +177,10 @@ std::optional<ZipDirectory> ReadZipDirectory(const std::string& host_path) {
         !cursor.Take(Le16(record, 32), &comment)) {
       return std::nullopt;
     }
-    found.push_back({LocalHeaderOffset(record, extra), {name, (Le16(record, 8) & kUtf8Flag) != 0}});
+    ZipRecord parsed = ParseRecord(record, extra, comment);
+    parsed.offset += shift;
+    const uint64_t offset = parsed.offset;
+    found.push_back({offset, {name, (Le16(record, 8) & kUtf8Flag) != 0, std::move(parsed)}});
   }
   std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < found.size(); ++i) {

@@ -55,6 +55,35 @@ TEST(ZipDirectory, NamesAsStoredInLocalHeaderOrder) {
   }
 }
 
+// Each record, zip64 fields resolved, leads to its local header, also when
+// something was put before the archive and moved them all.
+TEST(ZipDirectory, RecordsLeadToTheirLocalHeaders) {
+  platform::TestFolder t;
+  const std::vector<StoredEntry> entries = {{"Game.adf", "disk"}, {"Saves/", ""}, {"Saves/1", "save one"}};
+  for (const test::StoredZipForm& form : {test::StoredZipForm{}, test::StoredZipForm{true, true, false}}) {
+    for (const std::string& before : {std::string(), std::string("MZ stub of a self-extractor")}) {
+      if (form.zip64 && !before.empty()) continue;  // its locator's offset would not be moved
+      const std::string which = (form.zip64 ? "zip64" : "plain") + std::string(before.empty() ? "" : ", moved");
+      const std::string zip = before + test::StoredZip(entries, "", form);
+      test::WriteBytes(t / "g.zip", zip);
+      std::optional<ZipDirectory> directory = ReadZipDirectory(t / "g.zip");
+      ASSERT_TRUE(directory) << which;
+      ASSERT_EQ(directory->entries.size(), entries.size()) << which;
+      EXPECT_EQ(zip.compare(directory->directory_at, 4, "PK\x01\x02"), 0) << which;
+      for (size_t i = 0; i < entries.size(); ++i) {
+        const ZipRecord& r = directory->entries[i].record;
+        ASSERT_LT(r.offset, zip.size()) << which;
+        EXPECT_EQ(zip.compare(r.offset, 4, "PK\x03\x04"), 0) << which << ": " << entries[i].name;
+        EXPECT_EQ(zip.substr(r.offset + 30, entries[i].name.size()), entries[i].name) << which;
+        EXPECT_EQ(r.size, entries[i].data.size()) << which;
+        EXPECT_EQ(r.compressed, entries[i].data.size()) << which;
+        EXPECT_EQ(r.crc, test::Le(zip, r.offset + 14, 4)) << which;
+        EXPECT_EQ(r.extra, "") << which << ": the zip64 field is resolved, not kept";
+      }
+    }
+  }
+}
+
 TEST(ZipDirectory, WhatLibarchiveWrote) {
   platform::TestFolder t;
   ASSERT_TRUE(test::WriteArchive(t / "g.zip", "zip", {{"Saves/", "", test::Entry::kFolder}, {"Saves/Spül", "x"}}));
