@@ -9,6 +9,7 @@
 #include "launcher/components/launch_engine/environment_template.h"
 #include "launcher/components/launch_engine/game_placeholders.h"
 #include "launcher/components/launch_engine/program_location.h"
+#include "platform/file_ops.h"
 #include "platform/files.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
@@ -135,7 +136,7 @@ std::string EmulatorEngine::FindGame(EngineLog& log, GameRequest& game) {
   game.file = std::move(*file);
 
   std::optional<std::string> host_temp = platform::ToHostPath(game.temp_display);
-  if (host_temp && platform::FolderExists(*host_temp)) game.temp_folder = std::move(*host_temp);
+  if (host_temp && platform::LeadsToFolder(*host_temp)) game.temp_folder = std::move(*host_temp);
   return "";
 }
 

@@ -63,12 +63,14 @@ class EmulatorEngine : public LaunchEngine {
     std::string Failed(const std::string& why) const;
   };
 
-  // RunGame's work, told in `log`; each step returns "" or why the launch failed.
+  // RunGame's work in steps, told in `log`; a step that fails gives why, which
+  // is the launch's error.
   std::string Launch(EngineLog& log, int32_t emulator_index, GameRequest& game);
   std::optional<EmulatorList> ReadEmulatorList(EngineLog& log, std::string* error);
   std::optional<EmulatorEntry> FindEmulator(EngineLog& log, const EmulatorList& list, int32_t emulator_index,
                                             std::string* error);
-  // Fills in where the game and the temporary folder are on this system.
+  // Fills in where the game and the temporary folder are on this system;
+  // "" when the game file is there.
   std::string FindGame(EngineLog& log, GameRequest& game);
   void ClearEarlierRuns(EngineLog& log, const GameRequest& game);
   // `unpacked` stays empty when the game file is no archive.
