@@ -130,13 +130,12 @@ int main(int argc, char** argv) {
   entries.clear();
 
   auto unpack = [&](platform::Dialog* progress) {
-    launcher::UnpackRequest request;
-    request.archive = archive;
+    launcher::GameRequest request;
+    request.file = launcher::FindGameFile(archive).value_or("");
     request.display = "C:\\Games\\Big.zip";
     request.temp_folder = root + "/Temp";
     request.temp_display = "C:\\Temp";
-    request.progress = progress;
-    launcher::UnpackOutcome outcome = launcher::UnpackedGame::Unpack(request);
+    launcher::UnpackOutcome outcome = launcher::UnpackedGame::Unpack(request, {}, progress);
     if (!outcome.game) {
       std::fprintf(stderr, "archive_bench: %s\n", outcome.error.c_str());
       exit(1);

@@ -86,6 +86,11 @@ FileStatus StatusOf(const std::string& host_path) {
   return StatusFromStat(st);
 }
 
+bool LeadsToFolder(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::optional<std::vector<std::string>> ListFolder(const std::string& host_folder) {
   CountFolderListing(host_folder);
   int fd = open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -66,6 +66,11 @@ FileStatus StatusOf(const std::string& host_path) {
   return status;
 }
 
+bool LeadsToFolder(const std::string& host_path) {
+  const DWORD attributes = GetFileAttributesW(Wide(host_path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && IsFolder(attributes);
+}
+
 std::optional<std::vector<std::string>> ListFolder(const std::string& host_folder) {
   CountFolderListing(host_folder);
   std::vector<FolderEntry> entries;

@@ -26,6 +26,8 @@ struct FileStatus {
 
 // The entry itself: a link is reported as a link, never followed.
 FileStatus StatusOf(const std::string& host_path);
+// True when the path leads to a folder, through links.
+bool LeadsToFolder(const std::string& host_path);
 
 // The names in a folder, without "." and ".."; nullopt when it cannot be read.
 std::optional<std::vector<std::string>> ListFolder(const std::string& host_folder);

@@ -28,6 +28,20 @@ TEST(FileOps, StatusNamesWhatIsThereWithoutFollowingLinks) {
   EXPECT_EQ(StatusOf(t / "file").size, 5u);
 }
 
+TEST(FileOps, LeadsToFolderThroughLinks) {
+  TestFolder t;
+  t.Write("file", "x");
+  t.MakeFolder("folder");
+  std::vector<std::pair<const char*, bool>> cases = {{"file", false}, {"folder", true}, {"missing", false}};
+#ifndef _WIN32  // links need a privilege on Windows
+  fs::create_directory_symlink(t / "folder", t / "to-folder");
+  fs::create_symlink(t / "file", t / "to-file");
+  fs::create_symlink(t / "missing", t / "dangling");
+  cases.insert(cases.end(), {{"to-folder", true}, {"to-file", false}, {"dangling", false}});
+#endif
+  for (const auto& [name, folder] : cases) EXPECT_EQ(LeadsToFolder(t / name), folder) << name;
+}
+
 TEST(FileOps, RemoveTreeStaysInsideTheTree) {
   TestFolder t;
   t.Write("outside/keep.txt", "keep");

@@ -84,6 +84,19 @@ TEST_F(EmulatorEngineE2eTest, DefaultEmulatorGetsEachArgumentWhole) {
   EXPECT_EQ(Recorded(), expected);
 }
 
+// A game kept elsewhere and linked into the collection is given to the
+// emulator as the launcher named it: the link, in the link's folder.
+TEST_F(EmulatorEngineE2eTest, ALinkedGameIsGivenAsTheLink) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
+  folder_.Write("c/Store/Courier.adf", "disk");
+  const std::string game = Host("Launcher/Demo/Games/Disk Set/Space Courier.adf");
+  std::filesystem::remove(game);
+  std::filesystem::create_symlink(Host("Store/Courier.adf"), game);
+  WriteIni("[Emulator0]\r\nProgram=Emu Folder\\record args" + Exe() + "\r\nArguments=%ROM% %ROMFILE%\r\n");
+  ASSERT_EQ(Run(0, true), "");
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{Host("Launcher/Demo/Games/Disk Set"), game, "Space Courier.adf"}));
+}
+
 TEST_F(EmulatorEngineE2eTest, NamedFolderAndExitStatus) {
   WriteIni(
       "[Emulators]\r\nDefault=0\r\n"

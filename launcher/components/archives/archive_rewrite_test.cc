@@ -30,12 +30,12 @@ class ArchiveRewriteTest : public testing::Test {
   }
 
   std::unique_ptr<UnpackedGame> Unpack(const std::string& path) {
-    UnpackRequest request;
-    request.archive = path;
+    GameRequest request;
+    request.file = FindGameFile(path).value_or("");
     request.display = "C:\\Games\\Game.zip";
     request.temp_folder = t_ / "Temp";
     request.temp_display = "C:\\Temp";
-    UnpackOutcome outcome = UnpackedGame::Unpack(request);
+    UnpackOutcome outcome = UnpackedGame::Unpack(request, {});
     EXPECT_TRUE(outcome.game) << outcome.error;
     return std::move(outcome.game);
   }

@@ -1,5 +1,7 @@
 #include "launcher/components/archives/archive_write_back.h"
 
+#include <optional>
+
 #include "launcher/components/archives/archive_changes.h"
 #include "launcher/components/archives/archive_name_storage.h"
 #include "platform/file_ops.h"
@@ -67,144 +69,216 @@ void Tell(platform::Dialog& dialog, const std::string& text, platform::DialogIco
   dialog.Show({text, kArchiveBoxTitle, icon, platform::DialogButtons::kOk, platform::DialogAnswer::kOk});
 }
 
+// One archive's write-back, step by step: see WriteBackChanges.
+class WriteBack {
+ public:
+  WriteBack(const std::string& display, RewritePlan& plan, const ReZipSettings& settings, platform::Dialog& dialog,
+            const KeepChangesFn& keep)
+      : display_(display), plan_(plan), settings_(settings), dialog_(dialog), keep_(keep) {}
+
+  std::string Run(const RewriteFault& fault);
+
+ private:
+  bool notify() const { return settings_.notify != kFalse; }
+  bool legacy() const { return settings_.legacy != kFalse; }
+  std::vector<std::string> Names(const std::vector<size_t>& found) const;
+  std::vector<std::string> Paths(const ArchiveChanges& found) const;
+
+  // Nothing that was to go back is lost: it is kept before anything is said.
+  std::string Failed(const std::string& reason, const std::vector<std::string>& kept, const std::string& list);
+  // This run's own changes, told from the files as they were unpacked.
+  ArchiveChanges OwnChanges() const;
+  // They are kept for `reason`; "" when there are none.
+  std::string KeepOwn(const std::string& reason);
+  // The result when the archive itself stops the write-back: gone, or changed.
+  std::optional<std::string> ArchiveGoneOrChanged();
+  // Why the archive cannot be written at all; "" when it can.
+  std::string CannotWrite() const;
+  std::string Unwritable(const std::string& reason, ArchiveChanges& changes, const std::vector<std::string>& changed);
+  // Drops the added files that are not to go in; true when the user was asked.
+  bool ChooseAdded(ArchiveChanges& changes);
+  // Takes out the added files whose names the archive cannot hold.
+  std::vector<std::string> TakeUnstorable(ArchiveChanges& changes) const;
+  std::string NotHeld(const std::vector<std::string>& unstorable);
+  std::string OnlyUnstorable(const std::vector<std::string>& unstorable);
+  bool ConfirmWrite(bool asked_about_added, const ArchiveChanges& changes, const std::string& list);
+  std::string Rewrite(const ArchiveChanges& changes, const std::vector<std::string>& unstorable,
+                      const std::string& list, const RewriteFault& fault);
+
+  const std::string& display_;
+  RewritePlan& plan_;
+  const ReZipSettings& settings_;
+  platform::Dialog& dialog_;
+  const KeepChangesFn& keep_;
+};
+
+std::string WriteBack::Run(const RewriteFault& fault) {
+  if (std::optional<std::string> ended = ArchiveGoneOrChanged()) return *ended;
+  ArchiveChanges changes = FindChanges(plan_.archive, plan_.folder, plan_.entries);
+  if (!changes.ok) return Failed("it " + changes.error, Paths(ChangesSinceUnpacked(plan_.folder, plan_.entries)), "");
+  const std::vector<std::string> changed = Names(changes.changed);
+  if (const std::string reason = CannotWrite(); !reason.empty()) return Unwritable(reason, changes, changed);
+
+  const bool asked_about_added = ChooseAdded(changes);
+  const std::vector<std::string> unstorable = TakeUnstorable(changes);
+  if (changes.changed.empty() && changes.added.empty()) return OnlyUnstorable(unstorable);
+  const std::string list = ChangeList(changed, changes.added);
+  if (!ConfirmWrite(asked_about_added, changes, list)) return "";
+  return Rewrite(changes, unstorable, list, fault);
+}
+
+std::vector<std::string> WriteBack::Names(const std::vector<size_t>& found) const {
+  std::vector<std::string> all;
+  for (size_t i : found) all.push_back(plan_.entries[i].path);
+  return all;
+}
+
+std::vector<std::string> WriteBack::Paths(const ArchiveChanges& found) const {
+  std::vector<std::string> all = Names(found.changed);
+  all.insert(all.end(), found.added.begin(), found.added.end());
+  return all;
+}
+
+std::string WriteBack::Failed(const std::string& reason, const std::vector<std::string>& kept,
+                              const std::string& list) {
+  std::string text = "Nothing was written back into " + display_ + ": " + reason;
+  if (!kept.empty()) text += "; " + keep_(kept, reason);
+  // A launcher told to stop ends without waiting for anyone to read a box.
+  if (notify() && !platform::TerminationRequested()) Tell(dialog_, text + list, platform::DialogIcon::kWarning);
+  return text;
+}
+
+ArchiveChanges WriteBack::OwnChanges() const {
+  ArchiveChanges own = ChangesSinceUnpacked(plan_.folder, plan_.entries);
+  if (settings_.additional == kReZipIgnore) own.added.clear();
+  return own;
+}
+
+std::string WriteBack::KeepOwn(const std::string& reason) {
+  const ArchiveChanges own = OwnChanges();
+  if (own.changed.empty() && own.added.empty()) return std::string();
+  return Failed(reason, Paths(own), ChangeList(Names(own.changed), own.added));
+}
+
+std::optional<std::string> WriteBack::ArchiveGoneOrChanged() {
+  if (MediumGone(plan_)) {
+    const ArchiveChanges own = OwnChanges();
+    // Asked for only when there is something to write.
+    if ((!own.changed.empty() || !own.added.empty()) && !MediumBack(dialog_, display_, plan_)) {
+      return KeepOwn("its medium is gone (" + FolderOf(display_) + " no longer exists)");
+    }
+  }
+  // Another run of the game, or someone else, wrote it meanwhile.
+  if (ArchiveChangedSince(plan_)) return KeepOwn("it changed while the game ran; the archive was left as it was");
+  return std::nullopt;
+}
+
+std::string WriteBack::CannotWrite() const {
+  if (!legacy() && !CanWriteFormat(plan_.format)) {
+    return std::string(ArchiveFormatName(plan_.format)) +
+           " archives cannot be written (ReZipLegacy=1 in Settings.ini would rewrite it as a zip archive)";
+  }
+  if (std::string refusal = ReplaceRefusal(plan_.archive); !refusal.empty()) {
+    return refusal + "; the archive was left as it was";
+  }
+  return "";
+}
+
+std::string WriteBack::Unwritable(const std::string& reason, ArchiveChanges& changes,
+                                  const std::vector<std::string>& changed) {
+  // Nothing can be written, so nothing is asked: only say what is lost.
+  if (settings_.additional != kReZipZip && settings_.additional != kReZipAsk) changes.added.clear();
+  if (changes.changed.empty() && changes.added.empty()) return "";
+  return Failed(reason, Paths(changes), ChangeList(changed, changes.added));
+}
+
+// Added files are asked about first: without them there may be nothing to write.
+bool WriteBack::ChooseAdded(ArchiveChanges& changes) {
+  if (changes.added.empty()) return false;
+  bool take = settings_.additional == kReZipZip;
+  const bool ask = settings_.additional == kReZipAsk;
+  if (ask) {
+    const size_t count = changes.added.size();
+    take = AskYesNo(dialog_,
+                    "The game added " + std::to_string(count) + " new file" + (count == 1 ? "" : "s") + ":" +
+                        NameList(changes.added) + "\n\nAdd " + (count == 1 ? "it" : "them") + " to " + display_ + "?",
+                    platform::DialogAnswer::kNo);
+  }
+  if (!take) changes.added.clear();
+  return ask;
+}
+
+// Added files whose names the archive cannot hold stay out of it, and are
+// kept with what could not go back; everything else still goes in.
+std::vector<std::string> WriteBack::TakeUnstorable(ArchiveChanges& changes) const {
+  std::vector<std::string> unstorable;
+  std::erase_if(changes.added, [&](const std::string& path) {
+    if (CanStoreAddedName(plan_.format, legacy(), path)) return false;
+    unstorable.push_back(path);
+    return true;
+  });
+  return unstorable;
+}
+
+std::string WriteBack::NotHeld(const std::vector<std::string>& unstorable) {
+  const size_t count = unstorable.size();
+  std::string names;
+  for (size_t i = 0; i < count && i < kListedNames; ++i) {
+    names += (i ? ", \"" : "\"") + PrintableName(unstorable[i]) + "\"";
+  }
+  if (count > kListedNames) names += " and " + std::to_string(count - kListedNames) + " more";
+  return "Not written back into " + display_ + ", which cannot hold the name" + (count == 1 ? "" : "s") + " of " +
+         names + "; " + keep_(unstorable, std::string("the archive cannot hold the name") + (count == 1 ? "" : "s"));
+}
+
+std::string WriteBack::OnlyUnstorable(const std::vector<std::string>& unstorable) {
+  if (unstorable.empty()) return "";
+  const std::string text = NotHeld(unstorable);
+  if (notify()) Tell(dialog_, text, platform::DialogIcon::kWarning);
+  return text;
+}
+
+bool WriteBack::ConfirmWrite(bool asked_about_added, const ArchiveChanges& changes, const std::string& list) {
+  // A Yes to adding files that are all there is to write needs no second question.
+  if (settings_.ask == kFalse || (asked_about_added && changes.changed.empty())) return true;
+  return AskYesNo(dialog_, "Write the changes back into " + display_ + "?" + list, platform::DialogAnswer::kYes);
+}
+
+std::string WriteBack::Rewrite(const ArchiveChanges& changes, const std::vector<std::string>& unstorable,
+                               const std::string& list, const RewriteFault& fault) {
+  plan_.legacy = legacy();
+  plan_.changed = changes.changed;
+  plan_.added = changes.added;
+  // From here a request to end the launcher waits for the archive to be whole again.
+  platform::HeldTermination held;
+  std::string error;
+  platform::WorkProgress progress;
+  progress.Expect(RewriteBytes(plan_));
+  platform::RunWithProgress(&dialog_, {kArchiveBoxTitle, "Writing changes back into " + display_}, progress,
+                            [&] { error = RewriteArchive(plan_, fault, &progress); });
+  if (!error.empty()) {
+    std::vector<std::string> kept = Paths(changes);
+    kept.insert(kept.end(), unstorable.begin(), unstorable.end());
+    return Failed(error + "; the archive was left as it was", kept, list);
+  }
+  const std::string left_out = unstorable.empty() ? "" : NotHeld(unstorable);
+  if (notify() && !platform::TerminationRequested()) {
+    std::string text = "Written back into " + display_ + ":" + list;
+    if (plan_.legacy && plan_.format != ArchiveFormat::kZip) {
+      text += "\n\nIt is now a zip archive (it was " + std::string(ArchiveFormatName(plan_.format)) + ").";
+    }
+    if (!left_out.empty()) text += "\n\n" + left_out;
+    Tell(dialog_, text, left_out.empty() ? platform::DialogIcon::kInformation : platform::DialogIcon::kWarning);
+  }
+  return left_out;
+}
+
 }  // namespace
 
 std::string WriteBackChanges(const std::string& display, RewritePlan plan, const ReZipSettings& settings,
                              platform::Dialog& dialog, const KeepChangesFn& keep, const RewriteFault& fault) {
   if (settings.games == kFalse) return "";
-  const bool notify = settings.notify != kFalse;
-  // Nothing that was to go back is lost: it is kept before anything is said.
-  auto failed = [&](const std::string& reason, const std::vector<std::string>& kept, const std::string& list) {
-    std::string text = "Nothing was written back into " + display + ": " + reason;
-    if (!kept.empty()) text += "; " + keep(kept, reason);
-    // A launcher told to stop ends without waiting for anyone to read a box.
-    if (notify && !platform::TerminationRequested()) Tell(dialog, text + list, platform::DialogIcon::kWarning);
-    return text;
-  };
-
-  auto paths = [&](const ArchiveChanges& found) {
-    std::vector<std::string> all;
-    for (size_t i : found.changed) all.push_back(plan.entries[i].path);
-    all.insert(all.end(), found.added.begin(), found.added.end());
-    return all;
-  };
-  auto names = [&](const std::vector<size_t>& found) {
-    std::vector<std::string> all;
-    for (size_t i : found) all.push_back(plan.entries[i].path);
-    return all;
-  };
-  // This run's own changes, told from the files as they were unpacked.
-  auto own_changes = [&] {
-    ArchiveChanges own = ChangesSinceUnpacked(plan.folder, plan.entries);
-    if (settings.additional == kReZipIgnore) own.added.clear();
-    return own;
-  };
-  // They are kept for `reason`; "" when there are none.
-  auto keep_own = [&](const std::string& reason) {
-    const ArchiveChanges own = own_changes();
-    if (own.changed.empty() && own.added.empty()) return std::string();
-    return failed(reason, paths(own), ChangeList(names(own.changed), own.added));
-  };
-  if (MediumGone(plan)) {
-    const ArchiveChanges own = own_changes();
-    // Asked for only when there is something to write.
-    if ((!own.changed.empty() || !own.added.empty()) && !MediumBack(dialog, display, plan)) {
-      return keep_own("its medium is gone (" + FolderOf(display) + " no longer exists)");
-    }
-  }
-  // Another run of the game, or someone else, wrote it meanwhile.
-  if (ArchiveChangedSince(plan)) return keep_own("it changed while the game ran; the archive was left as it was");
-  ArchiveChanges changes = FindChanges(plan.archive, plan.folder, plan.entries);
-  if (!changes.ok) return failed("it " + changes.error, paths(ChangesSinceUnpacked(plan.folder, plan.entries)), "");
-  const std::vector<std::string> changed = names(changes.changed);
-  auto with_added = [&] { return paths(changes); };
-
-  const bool legacy = settings.legacy != kFalse;
-  std::string cannot_write;
-  if (!legacy && !CanWriteFormat(plan.format)) {
-    cannot_write = std::string(ArchiveFormatName(plan.format)) +
-                   " archives cannot be written (ReZipLegacy=1 in Settings.ini would rewrite it as a zip archive)";
-  } else if (std::string refusal = ReplaceRefusal(plan.archive); !refusal.empty()) {
-    cannot_write = refusal + "; the archive was left as it was";
-  }
-  if (!cannot_write.empty()) {
-    // Nothing can be written, so nothing is asked: only say what is lost.
-    if (settings.additional != kReZipZip && settings.additional != kReZipAsk) changes.added.clear();
-    if (changes.changed.empty() && changes.added.empty()) return "";
-    return failed(cannot_write, with_added(), ChangeList(changed, changes.added));
-  }
-
-  // Added files are asked about first: without them there may be nothing to write.
-  bool asked_about_added = false;
-  if (!changes.added.empty()) {
-    bool take = settings.additional == kReZipZip;
-    if (settings.additional == kReZipAsk) {
-      take = AskYesNo(dialog,
-                      "The game added " + std::to_string(changes.added.size()) + " new file" +
-                          (changes.added.size() == 1 ? "" : "s") + ":" + NameList(changes.added) + "\n\nAdd " +
-                          (changes.added.size() == 1 ? "it" : "them") + " to " + display + "?",
-                      platform::DialogAnswer::kNo);
-      asked_about_added = true;
-    }
-    if (!take) changes.added.clear();
-  }
-  // Added files whose names the archive cannot hold stay out of it, and are
-  // kept with what could not go back; everything else still goes in.
-  std::vector<std::string> unstorable;
-  std::erase_if(changes.added, [&](const std::string& path) {
-    if (CanStoreAddedName(plan.format, legacy, path)) return false;
-    unstorable.push_back(path);
-    return true;
-  });
-  auto not_held = [&] {
-    std::string names;
-    for (size_t i = 0; i < unstorable.size() && i < kListedNames; ++i) {
-      names += (i ? ", \"" : "\"") + PrintableName(unstorable[i]) + "\"";
-    }
-    if (unstorable.size() > kListedNames) names += " and " + std::to_string(unstorable.size() - kListedNames) + " more";
-    return "Not written back into " + display + ", which cannot hold the name" + (unstorable.size() == 1 ? "" : "s") +
-           " of " + names + "; " +
-           keep(unstorable, std::string("the archive cannot hold the name") + (unstorable.size() == 1 ? "" : "s"));
-  };
-  if (changes.changed.empty() && changes.added.empty()) {
-    if (unstorable.empty()) return "";
-    const std::string text = not_held();
-    if (notify) Tell(dialog, text, platform::DialogIcon::kWarning);
-    return text;
-  }
-  const std::string list = ChangeList(changed, changes.added);
-
-  // A Yes to adding files that are all there is to write needs no second question.
-  if (settings.ask != kFalse && !(asked_about_added && changes.changed.empty()) &&
-      !AskYesNo(dialog, "Write the changes back into " + display + "?" + list, platform::DialogAnswer::kYes)) {
-    return "";
-  }
-
-  plan.legacy = legacy;
-  plan.changed = changes.changed;
-  plan.added = changes.added;
-  // From here a request to end the launcher waits for the archive to be whole again.
-  platform::HeldTermination held;
-  std::string error;
-  platform::WorkProgress progress;
-  progress.Expect(RewriteBytes(plan));
-  platform::RunWithProgress(&dialog, {kArchiveBoxTitle, "Writing changes back into " + display}, progress,
-                            [&] { error = RewriteArchive(plan, fault, &progress); });
-  if (!error.empty()) {
-    std::vector<std::string> kept = with_added();
-    kept.insert(kept.end(), unstorable.begin(), unstorable.end());
-    return failed(error + "; the archive was left as it was", kept, list);
-  }
-  const std::string left_out = unstorable.empty() ? "" : not_held();
-  if (notify && !platform::TerminationRequested()) {
-    std::string text = "Written back into " + display + ":" + list;
-    if (legacy && plan.format != ArchiveFormat::kZip) {
-      text += "\n\nIt is now a zip archive (it was " + std::string(ArchiveFormatName(plan.format)) + ").";
-    }
-    if (!left_out.empty()) text += "\n\n" + left_out;
-    Tell(dialog, text, left_out.empty() ? platform::DialogIcon::kInformation : platform::DialogIcon::kWarning);
-  }
-  return left_out;
+  return WriteBack(display, plan, settings, dialog, keep).Run(fault);
 }
 
 }  // namespace launcher

@@ -33,12 +33,12 @@ class WriteBackTest : public testing::Test {
   }
 
   std::unique_ptr<UnpackedGame> Unpack(const std::string& file) {
-    UnpackRequest request;
-    request.archive = t_ / ("Games/" + file);
+    GameRequest request;
+    request.file = FindGameFile(t_ / ("Games/" + file)).value_or("");
     request.display = "C:\\Games\\" + file;
     request.temp_folder = t_ / "Temp";
     request.temp_display = "C:\\Temp";
-    UnpackOutcome outcome = UnpackedGame::Unpack(request);
+    UnpackOutcome outcome = UnpackedGame::Unpack(request, {});
     EXPECT_TRUE(outcome.game) << outcome.error;
     return std::move(outcome.game);
   }

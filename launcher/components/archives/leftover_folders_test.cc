@@ -31,11 +31,11 @@ const std::string kDeep = [] {
 // writing back; the unpacked game's folder, "" when it could not be unpacked.
 std::string UnpackForEndedRun(const platform::TestFolder& t) {
   if (!test::WriteArchive(t / "Game.zip", "zip", {{"Game.adf", "disk"}, {"Disks/Save", "s1"}})) return "";
-  UnpackRequest request;
-  request.archive = t / "Game.zip";
+  GameRequest request;
+  request.file = FindGameFile(t / "Game.zip").value_or("");
   request.display = "C:\\Game.zip";
   request.temp_folder = t / "Temp";
-  UnpackOutcome outcome = UnpackedGame::Unpack(request);
+  UnpackOutcome outcome = UnpackedGame::Unpack(request, {});
   if (!outcome.game) return "";
   outcome.game->LeaveWith(test::EndedProcessId());
   return outcome.game->folder();

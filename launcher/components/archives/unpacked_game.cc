@@ -33,7 +33,8 @@ void ExpectUnpacked(const std::string& archive, ArchiveFormat format, platform::
 
 }  // namespace
 
-UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
+UnpackOutcome UnpackedGame::Unpack(const GameRequest& request, const ArchiveLimits& limits,
+                                   platform::Dialog* progress_box) {
   UnpackOutcome outcome;
   auto fail = [&](const std::string& text) {
     outcome.game.reset();
@@ -41,14 +42,15 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
     return std::move(outcome);
   };
 
-  // Written back to where the data lives, not over a link pointing there.
   // Not known to be an archive yet: named as the game file it is.
-  std::optional<std::string> archive = platform::RealPath(request.archive);
-  if (!archive) return {nullptr, "The game file " + request.display + " cannot be found"};
-  const platform::FileStatus status = platform::StatusOf(*archive);
+  if (request.file.empty()) return {nullptr, "The game file " + request.display + " cannot be found"};
+  const std::string& archive = request.file;
+  // Taken now, not when the file was found: an earlier run's write-back may
+  // have replaced it since.
+  const platform::FileStatus status = platform::StatusOf(archive);
 
   ArchiveReader reader;
-  switch (reader.Open(*archive)) {
+  switch (reader.Open(archive)) {
     case ArchiveReader::OpenResult::kNotAnArchive:
       return outcome;
     case ArchiveReader::OpenResult::kFailed:
@@ -71,16 +73,16 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   // What a launcher killed while writing this archive back left beside it,
   // found through its notes: the archive's own folder may be huge.
   const std::string own = platform::HostParentFolder(game->folder_->path());
-  RemoveStaleRewriteFiles(own, *archive);
+  RemoveStaleRewriteFiles(own, archive);
   game->temp_host_ = game->folder_->temp();
   game->content_ = game->folder_->content();
 
   UnpackResult unpacked;
   platform::WorkProgress progress;
   platform::RunWithProgress(
-      request.progress, {kArchiveBoxTitle, "Unpacking " + request.display}, progress,
-      [&] { unpacked = UnpackArchive(reader, game->content_, request.limits, &progress); },
-      [&](platform::WorkProgress& work) { ExpectUnpacked(*archive, reader.format(), work); });
+      progress_box, {kArchiveBoxTitle, "Unpacking " + request.display}, progress,
+      [&] { unpacked = UnpackArchive(reader, game->content_, limits, &progress); },
+      [&](platform::WorkProgress& work) { ExpectUnpacked(archive, reader.format(), work); });
   if (unpacked.cancelled) {
     outcome.game.reset();
     outcome.error = "The launch was cancelled by the user while " + request.display + " was being unpacked";
@@ -91,10 +93,10 @@ UnpackOutcome UnpackedGame::Unpack(const UnpackRequest& request) {
   if (!chosen) return fail(error);
   game->run_file_ = game->content_ + "/" + unpacked.entries[*chosen].path;
   const UnpackRecord record{request.display, status, reader.format(), unpacked.entries};
-  if (!game->folder_->MarkUnpacked(*archive, UnpackRecordText(record)))
+  if (!game->folder_->MarkUnpacked(archive, UnpackRecordText(record)))
     return fail("cannot be unpacked: " + game->folder_->path() + " cannot be written");
 
-  game->plan_.archive = *archive;
+  game->plan_.archive = archive;
   game->plan_.unpacked = status;
   game->plan_.format = reader.format();
   game->plan_.folder = game->content_;

@@ -12,23 +12,13 @@
 
 #include "launcher/components/archives/archive_limits.h"
 #include "launcher/components/archives/archive_write_back.h"
+#include "launcher/components/archives/game_request.h"
 #include "launcher/components/archives/unpack_folder.h"
 #include "platform/dialog.h"
 
 namespace launcher {
 
 class UnpackedGame;
-
-struct UnpackRequest {
-  std::string archive;       // host path of the game file
-  std::string display;       // the game file as the user knows it, for messages
-  std::string temp_folder;   // host path of the temporary folder; "" when it is missing
-  std::string temp_display;  // the temporary folder as the user knows it
-  ArchiveLimits limits;
-  std::string file_to_run;
-  int32_t filename_index = 0;
-  platform::Dialog* progress = nullptr;  // shows long unpacking, which it can cancel; nullptr: nothing shown
-};
 
 // `game` when the file was unpacked; `error` when it is an archive that could
 // not be; neither when it is no archive at all.
@@ -39,7 +29,9 @@ struct UnpackOutcome {
 
 class UnpackedGame {
  public:
-  static UnpackOutcome Unpack(const UnpackRequest& request);
+  // `progress` shows long unpacking, which it can cancel; nullptr: nothing shown.
+  static UnpackOutcome Unpack(const GameRequest& request, const ArchiveLimits& limits,
+                              platform::Dialog* progress = nullptr);
 
   // Host path of the file the emulator is started on.
   const std::string& run_file() const { return run_file_; }

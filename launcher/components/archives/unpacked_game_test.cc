@@ -31,16 +31,14 @@ class UnpackedGameTest : public testing::Test {
 
   UnpackOutcome Unpack(const std::string& file, const std::string& file_to_run = "", int32_t index = 0,
                        ArchiveLimits limits = {}, platform::Dialog* progress = nullptr) {
-    UnpackRequest request;
-    request.archive = t_ / ("Games/" + file);
+    GameRequest request;
+    request.file = FindGameFile(t_ / ("Games/" + file)).value_or("");
     request.display = "C:\\Games\\" + file;
     request.temp_folder = t_ / "Temp";
     request.temp_display = "C:\\Temp";
-    request.limits = limits;
     request.file_to_run = file_to_run;
     request.filename_index = index;
-    request.progress = progress;
-    return UnpackedGame::Unpack(request);
+    return UnpackedGame::Unpack(request, limits, progress);
   }
 
   bool TempIsEmpty() const { return test::NothingLeftIn(t_ / "Temp"); }
@@ -129,11 +127,11 @@ TEST_F(UnpackedGameTest, FailuresNameTheArchiveAndLeaveNothing) {
   }
   EXPECT_FALSE(fs::exists(t_ / "outside"));
 
-  UnpackRequest no_temp;
-  no_temp.archive = t_ / "Games/Game.zip";
+  GameRequest no_temp;
+  no_temp.file = t_ / "Games/Game.zip";
   no_temp.display = "C:\\Games\\Game.zip";
   no_temp.temp_display = "C:\\Tembrel";
-  EXPECT_EQ(UnpackedGame::Unpack(no_temp).error,
+  EXPECT_EQ(UnpackedGame::Unpack(no_temp, {}).error,
             "The archive C:\\Games\\Game.zip cannot be unpacked: the temporary folder \"C:\\Tembrel\" does not exist");
 }
 

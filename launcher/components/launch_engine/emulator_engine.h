@@ -9,14 +9,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "launcher/components/archives/archive_write_back.h"
+#include "launcher/components/archives/game_request.h"
+#include "launcher/components/launch_engine/emulators_ini.h"
 #include "launcher/components/launch_engine/engine_log.h"
 #include "launcher/components/launch_engine/launch_engine.h"
 #include "platform/dialog.h"
 
 namespace launcher {
+
+class UnpackedGame;
 
 class EmulatorEngine : public LaunchEngine {
  public:
@@ -40,11 +46,42 @@ class EmulatorEngine : public LaunchEngine {
 
  private:
   platform::Dialog& dialog();
-  // RunGame's work, told in `log`.
-  std::string Launch(EngineLog& log, int32_t emulator_index, const std::string& game_path, int32_t filename_index,
-                     const std::string& file_to_run, const std::string& temp_path, int32_t players_from,
-                     int32_t players_to, int32_t control, int32_t pal_ntsc, bool true_drive,
-                     const std::string& zandrel);
+  // The emulator list and the path it is named by in messages.
+  struct EmulatorList {
+    std::string path;
+    EmulatorsIni ini;
+  };
+  // What the emulator is started with, and what says which one failed.
+  struct EmulatorCommand {
+    std::string label;  // the emulator and its list
+    std::string program;
+    std::vector<std::string> args;
+    std::vector<std::string> environment;
+    std::string work_folder;
+    std::vector<std::string> warnings;  // about the arguments; a later failure names them
+
+    std::string Failed(const std::string& why) const;
+  };
+
+  // RunGame's work in steps, told in `log`; a step that fails gives why, which
+  // is the launch's error.
+  std::string Launch(EngineLog& log, int32_t emulator_index, GameRequest& game);
+  std::optional<EmulatorList> ReadEmulatorList(EngineLog& log, std::string* error);
+  std::optional<EmulatorEntry> FindEmulator(EngineLog& log, const EmulatorList& list, int32_t emulator_index,
+                                            std::string* error);
+  // Fills in where the game and the temporary folder are on this system;
+  // "" when the game file is there.
+  std::string FindGame(EngineLog& log, GameRequest& game);
+  void ClearEarlierRuns(EngineLog& log, const GameRequest& game);
+  // `unpacked` stays empty when the game file is no archive.
+  std::string UnpackGame(EngineLog& log, const EmulatorsIni& ini, const GameRequest& game,
+                         std::unique_ptr<UnpackedGame>* unpacked);
+  std::optional<EmulatorCommand> PrepareCommand(EngineLog& log, const EmulatorEntry& emulator,
+                                                const std::string& label, const GameRequest& game,
+                                                const std::string& run_file, std::string* error);
+  // Starts it and, when waited for, writes back what it changed.
+  std::string RunEmulator(EngineLog& log, const EmulatorCommand& command, const GameRequest& game,
+                          UnpackedGame* unpacked);
 
   std::string program_folder_;
   platform::Dialog* dialog_;

@@ -11,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/scripted_dialog.h"
 #include "platform/test_drives.h"
+#include "platform/test_system.h"
 #include "platform/test_system_tools.h"
 
 namespace launcher {
@@ -128,6 +129,21 @@ TEST_F(EmulatorEngineTest, GameFileMustBeThere) {
   EXPECT_EQ(Run(-1, "C:\\Launcher\\Demo\\Games\\Gone.adf"),
             "The game file \"C:\\Launcher\\Demo\\Games\\Gone.adf\" does not exist");
   EXPECT_EQ(Run(-1, "C:\\Launcher\\Demo\\Games"), "The game file \"C:\\Launcher\\Demo\\Games\" does not exist");
+}
+
+// Looked at through links, as the launcher looks for it: a link to a file is
+// the game, one to a folder or to nothing is not there.
+TEST_F(EmulatorEngineTest, GameFileThroughALink) {
+  SKIP_ON_WINDOWS("links need a privilege on Windows");
+  WriteIni("[Emulators]\nDefault=0\n[Emulator0]\nProgram=true\n");
+  std::filesystem::create_symlink(Host("Launcher/Demo/Games/My Game.adf"), Host("Launcher/Demo/Games/Linked.adf"));
+  std::filesystem::create_directory_symlink(Host("Launcher/Demo"), Host("Launcher/Demo/Games/Folder.adf"));
+  std::filesystem::create_symlink(Host("Launcher/Demo/Games/Gone.adf"), Host("Launcher/Demo/Games/Dangling.adf"));
+  EXPECT_EQ(Run(-1, "C:\\Launcher\\Demo\\Games\\Linked.adf"), "");
+  for (const char* name : {"Folder.adf", "Dangling.adf"}) {
+    const std::string game = std::string("C:\\Launcher\\Demo\\Games\\") + name;
+    EXPECT_EQ(Run(-1, game), "The game file \"" + game + "\" does not exist");
+  }
 }
 
 TEST_F(EmulatorEngineTest, ArchivedGameProblemsAreReported) {

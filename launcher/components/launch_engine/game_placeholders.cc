@@ -8,8 +8,8 @@
 
 namespace launcher {
 
-Placeholders GamePlaceholders(const GameValues& game) {
-  const std::string rom = platform::NativeSeparators(game.host_game_path);
+Placeholders GamePlaceholders(const GameRequest& game, const std::string& run_file) {
+  const std::string rom = platform::NativeSeparators(run_file);
   std::string file = rom.substr(rom.find_last_of(platform::kHostSeparators) + 1);
   size_t dot = file.find_last_of('.');
   std::string base = dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
@@ -21,7 +21,7 @@ Placeholders GamePlaceholders(const GameValues& game) {
   values.Set("ROMFILE", file);
   values.Set("BASENAME", base);
   values.Set("DATABASE", game.database_name);
-  if (std::optional<std::string> temp = platform::ToHostPath(game.temp_path)) {
+  if (std::optional<std::string> temp = platform::ToHostPath(game.temp_display)) {
     // Without its closing separator, as %ROMDIR% is; a root keeps its own.
     while (temp->size() > 1 && std::strchr(platform::kHostSeparators, temp->back()) &&
            (*temp)[temp->size() - 2] != ':') {
@@ -29,7 +29,7 @@ Placeholders GamePlaceholders(const GameValues& game) {
     }
     values.Set("TEMP", *temp);
   } else {
-    values.SetUnavailable("TEMP", "the temporary folder \"" + game.temp_path + "\" is not on any drive");
+    values.SetUnavailable("TEMP", "the temporary folder \"" + game.temp_display + "\" is not on any drive");
   }
   values.Set("FILETORUN", game.file_to_run);
   values.Set("FILEINDEX", std::to_string(game.filename_index));

@@ -26,11 +26,10 @@ std::string Expand(const Placeholders& values, const std::string& text) {
   return args.empty() ? "(none)" : args[0];
 }
 
-GameValues SampleGame() {
-  GameValues game;
+GameRequest SampleGame() {
+  GameRequest game;
   game.database_name = "Demo";
-  game.host_game_path = kGame;
-  game.temp_path = kTemp;
+  game.temp_display = kTemp;
   game.file_to_run = "Inner File.prg";
   game.filename_index = 2;
   game.players_from = 1;
@@ -43,7 +42,7 @@ GameValues SampleGame() {
 }
 
 TEST(GamePlaceholdersTest, GivesEveryBuiltIn) {
-  const Placeholders values = GamePlaceholders(SampleGame());
+  const Placeholders values = GamePlaceholders(SampleGame(), kGame);
   const std::pair<const char*, const char*> cases[] = {
       {"%ROM%", kGame},
       {"%ROMDIR%", kGameFolder},
@@ -71,22 +70,20 @@ TEST(GamePlaceholdersTest, BaseNameDropsOnlyTheLastExtension) {
       {"/g.d/file", "file"},
   };
   for (const auto& [path, expected] : cases) {
-    GameValues game = SampleGame();
-    game.host_game_path = path;
-    EXPECT_EQ(Expand(GamePlaceholders(game), "%BASENAME%"), expected) << path;
+    EXPECT_EQ(Expand(GamePlaceholders(SampleGame(), path), "%BASENAME%"), expected) << path;
   }
 }
 
 TEST(GamePlaceholdersTest, FalseTrueDriveIsZero) {
-  GameValues game = SampleGame();
+  GameRequest game = SampleGame();
   game.true_drive = false;
-  EXPECT_EQ(Expand(GamePlaceholders(game), "%TRUEDRIVE%"), "0");
+  EXPECT_EQ(Expand(GamePlaceholders(game, kGame), "%TRUEDRIVE%"), "0");
 }
 
 TEST(GamePlaceholdersTest, TemporaryFolderOnNoDriveFailsOnlyWhenUsed) {
-  GameValues game = SampleGame();
-  game.temp_path = "Q:\\Temp\\";
-  const Placeholders values = GamePlaceholders(game);
+  GameRequest game = SampleGame();
+  game.temp_display = "Q:\\Temp\\";
+  const Placeholders values = GamePlaceholders(game, kGame);
   EXPECT_EQ(Expand(values, "%ROM%"), kGame);
   EXPECT_EQ(Expand(values, "%TEMP%"),
             "error: the placeholder %TEMP% has no value: the temporary folder \"Q:\\Temp\\\" is not on any drive");
