@@ -209,12 +209,12 @@ int main(int argc, char** argv) {
     for (ZipCase& c : cases) {
       const std::string pristine = c.archive + ".pristine";
       fs::copy_file(c.archive, pristine, fs::copy_options::overwrite_existing);
-      launcher::UnpackRequest request;
-      request.archive = c.archive;
+      launcher::GameRequest request;
+      request.file = launcher::FindGameFile(c.archive).value_or("");
       request.display = "C:\\Games\\Big.zip";
       request.temp_folder = root + "/Temp";
       request.temp_display = "C:\\Temp";
-      launcher::UnpackOutcome outcome = launcher::UnpackedGame::Unpack(request);
+      launcher::UnpackOutcome outcome = launcher::UnpackedGame::Unpack(request, {});
       if (!outcome.game) {
         std::fprintf(stderr, "archive_bench: %s\n", outcome.error.c_str());
         return 1;

@@ -49,12 +49,12 @@ class ZipWriteBackTest : public testing::Test {
   }
 
   std::unique_ptr<UnpackedGame> Unpack() {
-    UnpackRequest request;
-    request.archive = t_ / "Games/Game.zip";
+    GameRequest request;
+    request.file = FindGameFile(t_ / "Games/Game.zip").value_or("");
     request.display = "C:\\Games\\Game.zip";
     request.temp_folder = t_ / "Temp";
     request.temp_display = "C:\\Temp";
-    UnpackOutcome outcome = UnpackedGame::Unpack(request);
+    UnpackOutcome outcome = UnpackedGame::Unpack(request, {});
     EXPECT_TRUE(outcome.game) << outcome.error;
     return std::move(outcome.game);
   }
