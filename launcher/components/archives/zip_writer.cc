@@ -10,7 +10,6 @@
 #include <tuple>
 
 #include "launcher/components/archives/archive_name_storage.h"
-#include "launcher/components/archives/legacy_zip_sink.h"
 #include "platform/little_endian.h"
 #include "platform/local_time.h"
 

@@ -67,6 +67,13 @@ class ZipWriter : public ArchiveSink {
   std::unique_ptr<Deflating> current_;
 };
 
+// The writer in its legacy form as a sink: a zip archive the oldest unzip
+// tools read (deflate only, sizes and checksums in the local headers, no
+// zip64, no extra fields, DOS attributes); entries or archives beyond 4 GB,
+// or more than 65535 entries, are refused rather than written in another
+// form. `out` is empty and outlives the sink.
+std::unique_ptr<ArchiveSink> OpenLegacyZipSink(platform::OutputFile* out);
+
 // Reads the zip archive at `path` back and checks it against what `writer`
 // wrote and `comment`: its directory and end records, every local header,
 // the bytes of every copied entry by their checksum, and every entry written

@@ -1,4 +1,4 @@
-#include "launcher/components/archives/legacy_zip_sink.h"
+#include "launcher/components/archives/zip_writer.h"
 
 #include <gtest/gtest.h>
 
