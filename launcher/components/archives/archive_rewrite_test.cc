@@ -30,12 +30,7 @@ class ArchiveRewriteTest : public testing::Test {
   }
 
   std::unique_ptr<UnpackedGame> Unpack(const std::string& path) {
-    GameRequest request;
-    request.file = FindGameFile(path).value_or("");
-    request.display = "C:\\Games\\Game.zip";
-    request.temp_folder = t_ / "Temp";
-    request.temp_display = "C:\\Temp";
-    UnpackOutcome outcome = UnpackedGame::Unpack(request, {});
+    UnpackOutcome outcome = test::UnpackForTest(path, t_ / "Temp");
     EXPECT_TRUE(outcome.game) << outcome.error;
     return std::move(outcome.game);
   }

@@ -19,12 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "launcher/components/archives/unpacked_game.h"
 #include "platform/utf8_locale.h"
 #ifdef _WIN32
 #include "platform/wide_text.h"
 #endif
 
 namespace launcher::test {
+
+// `archive` unpacked as a launch unpacks it, shown as C:\Games\Game.zip with
+// `temp` as its temporary folder C:\Temp; the error says why not.
+inline UnpackOutcome UnpackForTest(const std::string& archive, const std::string& temp) {
+  GameRequest request;
+  request.file = FindGameFile(archive).value_or("");
+  request.display = "C:\\Games\\Game.zip";
+  request.temp_folder = temp;
+  request.temp_display = "C:\\Temp";
+  return UnpackedGame::Unpack(request, {});
+}
 
 // libarchive's names and file names as UTF-8: through its wide functions on
 // Windows, through the UTF-8 locale (a platform::Utf8LocaleScope) elsewhere.

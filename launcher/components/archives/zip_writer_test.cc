@@ -49,12 +49,7 @@ class ZipWriteBackTest : public testing::Test {
   }
 
   std::unique_ptr<UnpackedGame> Unpack() {
-    GameRequest request;
-    request.file = FindGameFile(t_ / "Games/Game.zip").value_or("");
-    request.display = "C:\\Games\\Game.zip";
-    request.temp_folder = t_ / "Temp";
-    request.temp_display = "C:\\Temp";
-    UnpackOutcome outcome = UnpackedGame::Unpack(request, {});
+    UnpackOutcome outcome = test::UnpackForTest(t_ / "Games/Game.zip", t_ / "Temp");
     EXPECT_TRUE(outcome.game) << outcome.error;
     return std::move(outcome.game);
   }
